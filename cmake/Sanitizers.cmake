@@ -1,0 +1,10 @@
+if(VHK_SANITIZER STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(VHK_SANITIZER STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT VHK_SANITIZER STREQUAL "")
+    message(FATAL_ERROR "Unknown VHK_SANITIZER '${VHK_SANITIZER}'")
+endif()
