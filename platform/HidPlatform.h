@@ -85,6 +85,9 @@ public:
     // Opens one interface path with the given open mode (access rights 0 opens for
     // attributes and capabilities only). nullptr when it cannot be opened.
     virtual std::unique_ptr<IHidHandle> Open(const std::wstring& path, uint32_t openMode) = 0;
+
+    // A watcher of HID interface arrivals and removals (see IDeviceMonitor below).
+    virtual std::unique_ptr<class IDeviceMonitor> CreateMonitor() = 0;
 };
 
 // Arrival and removal of HID interfaces, delivered on a background thread; the receiver
@@ -102,6 +105,7 @@ public:
 
 // The process's HID platform: the Linux one unless a test installed another.
 IHidPlatform& Hid();
+std::unique_ptr<IHidPlatform> CreateLinuxHidPlatform();
 void SetHidPlatformForTesting(IHidPlatform* platform);  // nullptr restores the real one
 
 }  // namespace platform
