@@ -1,0 +1,147 @@
+#include "keymap/MacroLibrary.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "keymap/IndexRange.h"
+#include "keymap/StepXml.h"
+#include "platform/ProgramDir.h"
+#include "platform/XmlFile.h"
+
+using keymap::IndexInRange;
+
+namespace {
+
+constexpr int kCodeBase = 10;
+
+// The "config" attributes in file order.
+struct ConfigField {
+    const char* attribute;
+    int32_t MacroLibrary::*field;
+};
+constexpr ConfigField kConfigFields[] = {
+    {"type", &MacroLibrary::type},   {"repeat", &MacroLibrary::repeat},
+    {"mode", &MacroLibrary::mode},   {"delay", &MacroLibrary::delay},
+    {"media", &MacroLibrary::media}, {"function", &MacroLibrary::function},
+    {"group", &MacroLibrary::group}, {"skcode", &MacroLibrary::skcode},
+    {"play", &MacroLibrary::play},
+};
+
+void AppendGroupElement(pugi::xml_node parent, const MacroGroup& group) {
+    pugi::xml_node element = parent.append_child("group");
+    element.append_attribute("name").set_value(pugi::as_utf8(group.name).c_str());
+    for (const MacroStep& step : group.steps) {
+        keymap::AppendStepElement(element, step, kCodeBase);
+    }
+}
+
+MacroGroup ReadGroupElement(pugi::xml_node element) {
+    MacroGroup group;
+    group.name = keymap::ReadText(element.attribute("name"));
+    keymap::ForEachElement(element, [&group](pugi::xml_node item) {
+        group.steps.push_back(keymap::ReadStepElement(item, kCodeBase));
+    });
+    return group;
+}
+
+}  // namespace
+
+MacroLibrary& MacroLibrary::Instance() {
+    static auto* library = new MacroLibrary;
+    return *library;
+}
+
+std::wstring MacroLibrary::DefaultPath() {
+    return platform::ProgramFilePath(kFileName);
+}
+
+void MacroLibrary::Reset() {
+    std::wstring path = std::move(path_);
+    *this = MacroLibrary();
+    path_ = std::move(path);
+}
+
+bool MacroLibrary::Load(const std::wstring& path) {
+    if (path.empty()) {
+        return false;
+    }
+    path_ = path;
+    pugi::xml_document document;
+    if (!platform::LoadXmlDocument(document, path)) {
+        return false;
+    }
+    groups_.clear();
+    keymap::ForEachElement(document.child("macro"), [this](pugi::xml_node element) {
+        groups_.push_back(ReadGroupElement(element));
+    });
+    if (pugi::xml_node config = document.child("config")) {
+        // Read unsigned and stored signed, so a -1 written by Save() comes back as -1. A
+        // missing attribute reads as 0, not as the field's default.
+        for (const ConfigField& entry : kConfigFields) {
+            this->*entry.field =
+                static_cast<int32_t>(keymap::ReadUnsigned(config.attribute(entry.attribute)));
+        }
+    }
+    return true;
+}
+
+bool MacroLibrary::Save() const {
+    if (path_.empty()) {
+        return false;
+    }
+    pugi::xml_document document;
+    pugi::xml_node config = document.append_child("config");
+    for (const ConfigField& entry : kConfigFields) {
+        config.append_attribute(entry.attribute).set_value(this->*entry.field);
+    }
+    pugi::xml_node macro = document.append_child("macro");
+    for (const MacroGroup& each : groups_) {
+        AppendGroupElement(macro, each);
+    }
+    return platform::SaveXmlDocument(document, path_);
+}
+
+void MacroLibrary::AddGroup() {
+    auto taken = [this](const std::wstring& name) {
+        return std::any_of(groups_.begin(), groups_.end(),
+                           [&name](const MacroGroup& each) { return each.name == name; });
+    };
+    int32_t n = GroupCount();
+    while (taken(L"Group " + std::to_wstring(n))) {
+        ++n;
+    }
+    groups_.push_back(MacroGroup{L"Group " + std::to_wstring(n), {}});
+    Save();
+}
+
+bool MacroLibrary::RemoveGroup(int32_t index) {
+    if (!IndexInRange(index, groups_.size())) {
+        return false;
+    }
+    groups_.erase(groups_.begin() + index);
+    Save();
+    return true;
+}
+
+bool MacroLibrary::RenameGroup(int32_t index, const std::wstring& name) {
+    if (!IndexInRange(index, groups_.size()) || groups_[index].name == name) {
+        return false;
+    }
+    groups_[index].name = name;
+    Save();
+    return true;
+}
+
+MacroGroup* MacroLibrary::GetGroup(int32_t index) {
+    return const_cast<MacroGroup*>(std::as_const(*this).GetGroup(index));
+}
+
+const MacroGroup* MacroLibrary::GetGroup(int32_t index) const {
+    const int32_t chosen = index < 0 ? group : index;
+    return IndexInRange(chosen, groups_.size()) ? &groups_[chosen] : nullptr;
+}
+
+int32_t MacroLibrary::GroupCount() const {
+    return static_cast<int32_t>(groups_.size());
+}
