@@ -1,0 +1,58 @@
+#include "lighting/LightingFile.h"
+
+#include "platform/XmlFile.h"
+
+namespace lighting {
+namespace {
+
+constexpr char kRootName[] = "effect";
+constexpr char kSelectionName[] = "sel";
+constexpr char kItemName[] = "item";
+
+int32_t ReadSelection(const pugi::xml_node& root, int32_t slotCount) {
+    const unsigned selection = root.attribute(kSelectionName).as_uint(0);
+    return selection < static_cast<unsigned>(slotCount) ? static_cast<int32_t>(selection) : 0;
+}
+
+}  // namespace
+
+std::optional<int32_t> ReadLightingFile(const std::wstring& path, int32_t slotCount,
+                                        const ItemReader& reader) {
+    pugi::xml_document document;
+    if (!platform::LoadXmlDocument(document, path)) {
+        return std::nullopt;
+    }
+    const pugi::xml_node root = document.child(kRootName);
+    if (!root) {
+        return 0;
+    }
+    int32_t slot = 0;
+    for (pugi::xml_node item = root.first_child(); item && slot < slotCount;
+         item = item.next_sibling()) {
+        if (item.type() == pugi::node_element) {
+            reader(slot++, item);
+        }
+    }
+    return ReadSelection(root, slotCount);
+}
+
+bool WriteLightingFile(const std::wstring& path, int32_t current, int32_t slotCount,
+                       const ItemWriter& writer) {
+    if (path.empty()) {
+        return false;
+    }
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child(kRootName);
+    root.append_attribute(kSelectionName).set_value(current);
+    for (int32_t slot = 0; slot < slotCount; ++slot) {
+        pugi::xml_node item = root.append_child(kItemName);
+        writer(slot, item);
+    }
+    return platform::SaveXmlDocument(document, path);
+}
+
+uint8_t ReadByteAttribute(const pugi::xml_node& item, const char* name, unsigned fallback) {
+    return static_cast<uint8_t>(item.attribute(name).as_uint(fallback) & 0xFF);
+}
+
+}  // namespace lighting

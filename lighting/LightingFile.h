@@ -1,0 +1,33 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace lighting {
+
+// Both lighting files share one shape: a root "effect" whose "sel" attribute holds the
+// selected slot, with one child element per slot in slot order.
+
+using ItemReader = std::function<void(int32_t slot, const pugi::xml_node& item)>;
+using ItemWriter = std::function<void(int32_t slot, pugi::xml_node& item)>;
+
+// Reads the file at `path`. std::nullopt when it cannot be opened or parsed. Otherwise
+// hands the first `slotCount` children of "effect" (whatever their names) to `reader` and
+// answers the selection: "sel" as an unsigned number, 0 when it is missing, out of
+// 0..slotCount-1, or when the file has no "effect" element.
+std::optional<int32_t> ReadLightingFile(const std::wstring& path, int32_t slotCount,
+                                        const ItemReader& reader);
+
+// Writes `current` and `slotCount` "item" children filled by `writer`, replacing the file
+// atomically. False when the file could not be written (an empty path included).
+bool WriteLightingFile(const std::wstring& path, int32_t current, int32_t slotCount,
+                       const ItemWriter& writer);
+
+// An attribute as an unsigned number cut to its low 8 bits; `fallback` when it is missing.
+uint8_t ReadByteAttribute(const pugi::xml_node& item, const char* name, unsigned fallback);
+
+}  // namespace lighting

@@ -1,0 +1,250 @@
+#include "lighting/LedEffectTable.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "TempFolder.h"
+
+namespace {
+
+std::string Item(int speed, int brightness, int direction, int selection) {
+    return "<item speed=\"" + std::to_string(speed) + "\" brightness=\"" +
+           std::to_string(brightness) + "\" deriction=\"" + std::to_string(direction) +
+           "\" selection=\"" + std::to_string(selection) + "\"/>";
+}
+
+// `count` items whose values identify their position: speed i%3, brightness i%6.
+std::string NumberedItems(int count) {
+    std::string items;
+    for (int i = 0; i < count; ++i) {
+        items += Item(i % 3, i % 6, i % 2, 1 + i % 2);
+    }
+    return items;
+}
+
+EffectSlot Numbered(int i) {
+    return {static_cast<uint8_t>(i % 6), static_cast<uint8_t>(i % 3), static_cast<uint8_t>(i % 2),
+            static_cast<uint8_t>(1 + i % 2)};
+}
+
+std::string ExpectedFile(int current, const std::function<EffectSlot(int)>& slotAt) {
+    std::string text =
+        "<?xml version=\"1.0\"?>\n<effect sel=\"" + std::to_string(current) + "\">\n";
+    for (int i = 0; i < LedEffectTable::kSlotCount; ++i) {
+        const EffectSlot s = slotAt(i);
+        text += "\t<item speed=\"" + std::to_string(s.speed) + "\" brightness=\"" +
+                std::to_string(s.brightness) + "\" deriction=\"" + std::to_string(s.direction) +
+                "\" selection=\"" + std::to_string(s.selection) + "\" />\n";
+    }
+    return text + "</effect>\n";
+}
+
+std::string DefaultFile() {
+    return ExpectedFile(0, [](int) { return LedEffectTable::kDefaultSlot; });
+}
+
+class LedEffectTableTest : public TempFolderTest {};
+
+TEST_F(LedEffectTableTest, StartsZeroFilled) {
+    LedEffectTable table;
+    EXPECT_EQ(table.current(), 0);
+    EXPECT_TRUE(table.path().empty());
+    for (int i = 0; i < LedEffectTable::kSlotCount; ++i) {
+        EXPECT_EQ(table.slot(i), EffectSlot{});
+    }
+}
+
+TEST_F(LedEffectTableTest, DefaultSlotIsTheFactoryValue) {
+    EXPECT_EQ(std::bit_cast<uint32_t>(LedEffectTable::kDefaultSlot), 0x205u);
+}
+
+TEST_F(LedEffectTableTest, MissingFileWritesTheDefaultsByteForByte) {
+    const std::wstring path = PathOf("ledeffect.xml");
+    LedEffectTable table;
+    EXPECT_FALSE(table.load(path));
+    EXPECT_EQ(table.path(), path);
+    EXPECT_EQ(table.current(), 0);
+    EXPECT_EQ(table.slot(21), LedEffectTable::kDefaultSlot);
+    EXPECT_EQ(ReadText(path), DefaultFile());
+}
+
+TEST_F(LedEffectTableTest, UnparsableFileIsReplacedByTheDefaults) {
+    for (const std::string text : {"", "<effect sel=\"3\"><item", "not xml at all"}) {
+        SCOPED_TRACE(text);
+        const std::wstring path = PathOf("ledeffect.xml");
+        WriteText(path, text);
+        LedEffectTable table;
+        EXPECT_FALSE(table.load(path));
+        EXPECT_EQ(ReadText(path), DefaultFile());
+    }
+}
+
+struct LoadCase {
+    const char* name;
+    std::string file;
+    int32_t current;
+    std::map<int, EffectSlot> slots;  // slots not listed stay zero
+};
+
+std::vector<LoadCase> LoadCases() {
+    std::map<int, EffectSlot> numbered22;
+    for (int i = 0; i < 22; ++i) {
+        numbered22[i] = Numbered(i);
+    }
+    return {
+        {"OutOfRangeValuesAreClamped",
+         "<effect sel=\"3\"><item speed=\"9\" brightness=\"200\" deriction=\"3\"/></effect>",
+         3,
+         {{0, {5, 2, 0, 1}}}},
+        {"ValuesKeepTheirLowByteBeforeClamping",
+         "<effect>" + Item(258, 260, 257, 258) + "</effect>",
+         0,
+         {{0, {4, 2, 1, 2}}}},
+        {"SelectionOutsideOneToTwoBecomesOne",
+         "<effect>" + Item(0, 0, 0, 0) + Item(0, 0, 0, 3) + Item(1, 1, 1, 2) + "</effect>",
+         0,
+         {{0, {0, 0, 0, 1}}, {1, {0, 0, 0, 1}}, {2, {1, 1, 1, 2}}}},
+        {"MissingAttributesReadAsZeroAndSelectionOne",
+         "<effect sel=\"21\"><item/></effect>",
+         21,
+         {{0, {0, 0, 0, 1}}}},
+        {"FewItemsLeaveTheOtherSlotsAlone",
+         "<effect sel=\"4\">" + NumberedItems(5) + "</effect>",
+         4,
+         {{0, Numbered(0)},
+          {1, Numbered(1)},
+          {2, Numbered(2)},
+          {3, Numbered(3)},
+          {4, Numbered(4)}}},
+        {"ItemsBeyondTheLastSlotAreIgnored", "<effect>" + NumberedItems(30) + "</effect>", 0,
+         numbered22},
+        {"ChildrenAreReadWhateverTheirNames",
+         "<effect><a speed=\"1\"/><!-- skipped --><b brightness=\"3\"/>text<item/></effect>",
+         0,
+         {{0, {0, 1, 0, 1}}, {1, {3, 0, 0, 1}}, {2, {0, 0, 0, 1}}}},
+        {"SelectionOfTheSlotCountBecomesZero", "<effect sel=\"22\"/>", 0, {}},
+        {"NegativeSelectionBecomesZero", "<effect sel=\"-1\"/>", 0, {}},
+        {"UnreadableSelectionBecomesZero", "<effect sel=\"left\"/>", 0, {}},
+        {"OnlyTheFirstEffectElementCounts",
+         "<?xml version=\"1.0\"?><!-- c --><effect sel=\"2\">" + Item(1, 1, 1, 1) + "</effect>",
+         2,
+         {{0, {1, 1, 1, 1}}}},
+    };
+}
+
+class LedEffectLoadTest : public TempFolderTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LedEffectLoadTest, LoadsAndLeavesTheFileAsItWas) {
+    const LoadCase& c = GetParam();
+    const std::wstring path = PathOf("ledeffect.xml");
+    WriteText(path, c.file);
+    LedEffectTable table;
+    EXPECT_TRUE(table.load(path));
+    EXPECT_EQ(table.current(), c.current);
+    for (int i = 0; i < LedEffectTable::kSlotCount; ++i) {
+        const auto expected = c.slots.count(i) ? c.slots.at(i) : EffectSlot{};
+        EXPECT_EQ(table.slot(i), expected) << "slot " << i;
+    }
+    EXPECT_EQ(ReadText(path), c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LedEffectLoadTest, ::testing::ValuesIn(LoadCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LedEffectTableTest, FileWithoutEffectElementOnlyResetsTheSelection) {
+    const std::wstring path = PathOf("ledeffect.xml");
+    const std::string file = "<effects sel=\"5\">" + Item(1, 1, 1, 1) + "</effects>";
+    WriteText(path, file);
+    LedEffectTable table;
+    table.setSlot(0, {3, 1, 1, 2});
+    table.setCurrent(7);
+    EXPECT_TRUE(table.load(path));
+    EXPECT_EQ(table.current(), 0);
+    EXPECT_EQ(table.slot(0), (EffectSlot{3, 1, 1, 2}));
+    EXPECT_EQ(ReadText(path), file);
+}
+
+TEST_F(LedEffectTableTest, SaveThenLoadKeepsEveryValueTheLoaderKeeps) {
+    const std::wstring path = PathOf("ledeffect.xml");
+    LedEffectTable written;
+    written.load(path);
+    for (int i = 0; i < LedEffectTable::kSlotCount; ++i) {
+        written.setSlot(i, Numbered(i + 1));
+    }
+    EXPECT_TRUE(written.setCurrent(17));
+    EXPECT_EQ(ReadText(path), ExpectedFile(17, [](int i) { return Numbered(i + 1); }));
+
+    LedEffectTable read;
+    EXPECT_TRUE(read.load(path));
+    EXPECT_EQ(read.current(), 17);
+    for (int i = 0; i < LedEffectTable::kSlotCount; ++i) {
+        EXPECT_EQ(read.slot(i), Numbered(i + 1)) << "slot " << i;
+    }
+}
+
+TEST_F(LedEffectTableTest, SlotLookupResolvesMinusOneToCurrent) {
+    LedEffectTable table;
+    table.setSlot(4, {1, 2, 1, 2});
+    table.setCurrent(4);
+    EXPECT_EQ(table.slot(-1), (EffectSlot{1, 2, 1, 2}));
+    EXPECT_TRUE(table.setSlot(-1, {0, 1, 0, 1}));
+    EXPECT_EQ(table.slot(4), (EffectSlot{0, 1, 0, 1}));
+    for (int32_t index : {-2, 22, 1000, INT32_MIN}) {
+        EXPECT_EQ(table.slot(index), std::nullopt) << index;
+        EXPECT_FALSE(table.setSlot(index, {})) << index;
+    }
+    for (int32_t current : {-1, 22}) {
+        table.setCurrent(current);
+        EXPECT_EQ(table.slot(-1), std::nullopt) << current;
+        EXPECT_FALSE(table.setSlot(-1, {})) << current;
+    }
+}
+
+TEST_F(LedEffectTableTest, ResetDefaultsRestoresEverySlotAndSaves) {
+    const std::wstring path = PathOf("ledeffect.xml");
+    WriteText(path, "<effect sel=\"9\">" + NumberedItems(22) + "</effect>");
+    LedEffectTable table;
+    table.load(path);
+    EXPECT_TRUE(table.resetDefaults());
+    EXPECT_EQ(table.current(), 0);
+    EXPECT_EQ(table.slot(9), LedEffectTable::kDefaultSlot);
+    EXPECT_EQ(ReadText(path), DefaultFile());
+}
+
+TEST_F(LedEffectTableTest, InterruptedSaveKeepsThePreviousFileAndTheChangeInMemory) {
+    const std::wstring path = PathOf("ledeffect.xml");
+    LedEffectTable table;
+    table.load(path);
+    platform::SetWriteFaultForTesting(40);
+    table.setSlot(3, {0, 0, 1, 2});
+    EXPECT_FALSE(table.setCurrent(3));
+    EXPECT_FALSE(table.save());
+    EXPECT_EQ(ReadText(path), DefaultFile());
+    EXPECT_EQ(FileCount(), 1u);
+    EXPECT_EQ(table.current(), 3);
+    EXPECT_EQ(table.slot(3), (EffectSlot{0, 0, 1, 2}));
+}
+
+TEST_F(LedEffectTableTest, SaveBeforeLoadWritesNothing) {
+    LedEffectTable table;
+    EXPECT_FALSE(table.save());
+    EXPECT_FALSE(table.setCurrent(1));
+    EXPECT_EQ(FileCount(), 0u);
+}
+
+TEST_F(LedEffectTableTest, DefaultPathIsInTheProgramDirectory) {
+    EXPECT_EQ(LedEffectTable::DefaultPath(), PathOf("ledeffect.xml"));
+    LedEffectTable table;
+    EXPECT_FALSE(table.load());
+    EXPECT_EQ(ReadText(PathOf("ledeffect.xml")), DefaultFile());
+}
+
+TEST_F(LedEffectTableTest, InstanceIsOneObject) {
+    EXPECT_EQ(&LedEffectTable::Instance(), &LedEffectTable::Instance());
+}
+
+}  // namespace
