@@ -1,0 +1,54 @@
+#include "lighting/LightingCommands.h"
+
+#include <algorithm>
+
+LightingCommands::LightingCommands(HidDevice& device, LedEffectTable& effects,
+                                   SideLightTable& sideLights, IMillisecondClock& clock)
+    : device_(device), effects_(effects), sideLights_(sideLights), clock_(clock) {}
+
+void LightingCommands::SendEffectReport(int32_t index) {
+    if (const auto slot = effects_.slot(index)) {
+        SendPaced(lighting::EffectReport(index, *slot));
+    }
+}
+
+void LightingCommands::SendSideReport(int32_t index) {
+    if (const auto slot = sideLights_.slot(index)) {
+        SendPaced(lighting::SideLightReport(index, *slot));
+    }
+}
+
+void LightingCommands::ResendEffectLater(int32_t index) {
+    if (const auto slot = effects_.slot(index)) {
+        device_.SetFeature(lighting::DelayedEffectReport(index, *slot).data());
+    }
+}
+
+void LightingCommands::QueryFirmwareVersion() {
+    if (!device_.IsOpen()) {
+        return;
+    }
+    lighting::Report buffer = lighting::kFirmwareVersionQuery;
+    // The answer is read into the same buffer, so its first byte still names report 7.
+    if (!device_.SetFeature(buffer.data()) || !device_.GetFeature(buffer.data())) {
+        return;
+    }
+    firmwareVersion_ = lighting::FirmwareVersionFromAnswer(buffer);
+}
+
+void LightingCommands::SendFactoryReset() {
+    device_.Write(lighting::kFactoryResetReport.data());
+}
+
+void LightingCommands::MarkDeviceOpened() {
+    lastCommandTime_ = clock_.NowMs();
+}
+
+void LightingCommands::SendPaced(const lighting::Report& report) {
+    const int64_t elapsed = std::clamp<int64_t>(clock_.NowMs() - lastCommandTime_, 0, kPacingMs);
+    if (elapsed < kPacingMs) {
+        clock_.SleepMs(kPacingMs - elapsed);
+    }
+    device_.SetFeature(report.data());
+    lastCommandTime_ = clock_.NowMs();
+}
