@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/SocketHidProtocol.h"
+
 // The device side of a socket HID device (see SocketHidProtocol.h): what the simulated
 // hardware and tests use to offer a HID interface that the program's HID layer finds and
 // opens like a hidraw node.
@@ -14,6 +16,7 @@ struct SocketHidIdentity {
     uint16_t vendorId = 0;
     uint16_t productId = 0;
     uint16_t versionNumber = 0;
+    uint16_t bus = sockhid::kBusUsb;  // a Linux BUS_* value
     bool hasInterfaceNumber = false;  // a USB device with more than one interface
     uint8_t interfaceNumber = 0;
     uint8_t interfaceCount = 1;

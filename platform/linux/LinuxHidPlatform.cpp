@@ -15,6 +15,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<IHidPlatform> CreateLinuxHidPlatform() { return std::make_unique<NoHidPlatform>(); }
+std::unique_ptr<IHidPlatform> CreateLinuxHidPlatform() {
+    return std::make_unique<NoHidPlatform>();
+}
 
 }  // namespace platform

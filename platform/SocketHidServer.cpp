@@ -1,0 +1,250 @@
+#include "platform/SocketHidServer.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <thread>
+
+#include "platform/FrameCodec.h"
+#include "platform/SocketHidAnswer.h"
+#include "platform/SocketHidMessages.h"
+#include "platform/Trace.h"
+#include "platform/linux/UnixSocket.h"
+
+namespace platform {
+namespace {
+
+// One connected client. Its requests are read only while no reply is waiting to be sent, so
+// a client that sends without reading cannot make the server buffer without bound.
+class Client {
+public:
+    explicit Client(UniqueFd fd) : fd_(std::move(fd)) {}
+
+    int fd() const { return fd_.get(); }
+    short events() const { return pending_.empty() ? POLLIN : POLLOUT; }
+
+    // Reads, answers and sends what it can; false when the client must be dropped.
+    bool Serve(short revents, const SocketHidIdentity& identity, ISocketHidBehaviour& behaviour) {
+        // A hang-up may come without POLLOUT: sending then fails and drops the client.
+        if (!pending_.empty() && !Flush()) {
+            return false;
+        }
+        if (pending_.empty() && (revents & (POLLIN | POLLHUP | POLLERR)) && !Receive()) {
+            return false;
+        }
+        return AnswerQueued(identity, behaviour);
+    }
+
+private:
+    bool Receive() {
+        uint8_t chunk[4096];
+        for (;;) {
+            const ssize_t got = ::recv(fd_.get(), chunk, sizeof chunk, 0);
+            if (got > 0) {
+                reader_.Append(chunk, static_cast<std::size_t>(got));
+                continue;
+            }
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            return got < 0 && errno == EAGAIN;
+        }
+    }
+
+    bool AnswerQueued(const SocketHidIdentity& identity, ISocketHidBehaviour& behaviour) {
+        while (pending_.empty()) {
+            std::optional<std::vector<uint8_t>> request = reader_.Next();
+            if (!request) {
+                return !reader_.bad();
+            }
+            std::optional<std::vector<uint8_t>> reply =
+                AnswerSocketHidRequest(*request, identity, behaviour);
+            if (!reply) {
+                return false;
+            }
+            pending_ = EncodeFrame(*reply);
+            if (!Flush()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Flush() {
+        while (!pending_.empty()) {
+            const ssize_t sent = ::send(fd_.get(), pending_.data(), pending_.size(), MSG_NOSIGNAL);
+            if (sent > 0) {
+                pending_.erase(pending_.begin(), pending_.begin() + sent);
+            } else if (sent < 0 && errno == EINTR) {
+                continue;
+            } else {
+                return sent < 0 && errno == EAGAIN;
+            }
+        }
+        return true;
+    }
+
+    UniqueFd fd_;
+    FrameReader reader_;
+    std::vector<uint8_t> pending_;
+};
+
+}  // namespace
+
+struct SocketHidServer::Impl {
+    Impl(std::string socketPath, SocketHidIdentity deviceIdentity,
+         ISocketHidBehaviour& deviceBehaviour)
+        : path(std::move(socketPath)),
+          identity(std::move(deviceIdentity)),
+          behaviour(deviceBehaviour) {}
+
+    bool Listen();
+    void Run();
+    void AcceptAll();
+    void ServeClients(const std::vector<pollfd>& polled);
+    void RemoveSocketFile() const;
+
+    const std::string path;
+    const SocketHidIdentity identity;
+    ISocketHidBehaviour& behaviour;
+
+    std::mutex control;  // Start and Stop
+    std::atomic<bool> isRunning{false};
+    UniqueFd listener;
+    UniqueFd wake;
+    ino_t socketInode = 0;
+    std::thread thread;
+    std::vector<std::unique_ptr<Client>> clients;  // server thread only
+};
+
+// Listens under a temporary name and renames it into place, so the socket file appears only
+// once it accepts: a watcher that connects the moment the file shows up is never refused.
+bool SocketHidServer::Impl::Listen() {
+    if (IsStaleSocket(path)) {
+        ::unlink(path.c_str());
+    }
+    struct stat status;
+    if (::lstat(path.c_str(), &status) == 0) {
+        return false;  // a live device or some other file: not ours to replace
+    }
+    const std::string temporary = path + ".starting";
+    ::unlink(temporary.c_str());
+    listener = ListenUnixSocket(temporary);
+    if (!listener.valid()) {
+        return false;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0 || ::lstat(path.c_str(), &status) != 0) {
+        ::unlink(temporary.c_str());
+        listener.Reset();
+        return false;
+    }
+    socketInode = status.st_ino;
+    return true;
+}
+
+void SocketHidServer::Impl::Run() {
+    std::vector<pollfd> polled;
+    for (;;) {
+        polled.assign({{wake.get(), POLLIN, 0}, {listener.get(), POLLIN, 0}});
+        for (const auto& client : clients) {
+            polled.push_back({client->fd(), client->events(), 0});
+        }
+        if (::poll(polled.data(), polled.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        if (polled[0].revents != 0) {
+            break;
+        }
+        ServeClients(polled);
+        if (polled[1].revents != 0) {
+            AcceptAll();
+        }
+    }
+    clients.clear();
+}
+
+void SocketHidServer::Impl::ServeClients(const std::vector<pollfd>& polled) {
+    std::vector<std::unique_ptr<Client>> kept;
+    kept.reserve(clients.size());
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        const short revents = polled[i + 2].revents;
+        if (revents == 0 || clients[i]->Serve(revents, identity, behaviour)) {
+            kept.push_back(std::move(clients[i]));
+        }
+    }
+    clients = std::move(kept);
+}
+
+void SocketHidServer::Impl::AcceptAll() {
+    for (;;) {
+        const int fd = ::accept4(listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        clients.push_back(std::make_unique<Client>(UniqueFd(fd)));
+    }
+}
+
+// Another server may have taken the name since: only the file we created is removed.
+void SocketHidServer::Impl::RemoveSocketFile() const {
+    struct stat status;
+    if (::lstat(path.c_str(), &status) == 0 && status.st_ino == socketInode) {
+        ::unlink(path.c_str());
+    }
+}
+
+SocketHidServer::SocketHidServer(std::string socketPath, SocketHidIdentity identity,
+                                 ISocketHidBehaviour& behaviour)
+    : impl_(std::make_unique<Impl>(std::move(socketPath), std::move(identity), behaviour)) {}
+
+SocketHidServer::~SocketHidServer() {
+    Stop();
+}
+
+bool SocketHidServer::Start() {
+    std::lock_guard lock(impl_->control);
+    if (impl_->isRunning) {
+        return true;
+    }
+    if (sockhid::EncodeInfo(impl_->identity).size() > kMaxFrameBody) {
+        return false;
+    }
+    impl_->wake = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!impl_->wake.valid() || !impl_->Listen()) {
+        impl_->wake.Reset();
+        return false;
+    }
+    impl_->isRunning = true;
+    impl_->thread = std::thread([impl = impl_.get()] { impl->Run(); });
+    return true;
+}
+
+void SocketHidServer::Stop() {
+    std::lock_guard lock(impl_->control);
+    if (!impl_->isRunning) {
+        return;
+    }
+    const uint64_t one = 1;
+    if (::write(impl_->wake.get(), &one, sizeof one) < 0) {
+        Trace("SocketHidServer: cannot wake the server thread\n");
+    }
+    impl_->thread.join();
+    impl_->RemoveSocketFile();
+    impl_->listener.Reset();
+    impl_->wake.Reset();
+    impl_->isRunning = false;
+}
+
+bool SocketHidServer::running() const {
+    return impl_->isRunning;
+}
+
+}  // namespace platform

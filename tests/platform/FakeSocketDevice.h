@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/SocketHidServer.h"
+
+namespace testing_support {
+
+// A device behind a SocketHidServer: keeps the feature reports it was given (by report id)
+// and the output reports written to it; statuses can be forced to test refusals.
+class FakeSocketDevice : public platform::ISocketHidBehaviour {
+public:
+    int OnSetFeature(const std::vector<uint8_t>& report) override {
+        std::lock_guard lock(mutex_);
+        if (status_ == 0) {
+            features_[report[0]] = report;
+        }
+        return status_;
+    }
+    int OnGetFeature(uint8_t reportId, uint16_t, std::vector<uint8_t>& report) override {
+        std::lock_guard lock(mutex_);
+        const auto found = features_.find(reportId);
+        if (status_ != 0 || found == features_.end()) {
+            return status_ != 0 ? status_ : EIO;
+        }
+        report = found->second;
+        return 0;
+    }
+    int OnWrite(const std::vector<uint8_t>& report) override {
+        std::lock_guard lock(mutex_);
+        if (status_ == 0) {
+            writes_.push_back(report);
+        }
+        return status_;
+    }
+
+    void SetStatus(int status) {
+        std::lock_guard lock(mutex_);
+        status_ = status;
+    }
+    std::vector<std::vector<uint8_t>> writes() {
+        std::lock_guard lock(mutex_);
+        return writes_;
+    }
+
+private:
+    std::mutex mutex_;
+    int status_ = 0;
+    std::map<uint8_t, std::vector<uint8_t>> features_;
+    std::vector<std::vector<uint8_t>> writes_;
+};
+
+}  // namespace testing_support
