@@ -13,6 +13,7 @@
 #include "platform/FrameCodec.h"
 #include "platform/SocketHidAnswer.h"
 #include "platform/SocketHidMessages.h"
+#include "platform/SocketHidProtocol.h"
 #include "platform/Trace.h"
 #include "platform/linux/UnixSocket.h"
 
@@ -26,6 +27,7 @@ public:
     explicit Client(UniqueFd fd) : fd_(std::move(fd)) {}
 
     int fd() const { return fd_.get(); }
+    bool wrote() const { return wrote_; }
     short events() const { return pending_.empty() ? POLLIN : POLLOUT; }
 
     // Reads, answers and sends what it can; false when the client must be dropped.
@@ -62,6 +64,7 @@ private:
             if (!request) {
                 return !reader_.bad();
             }
+            wrote_ = wrote_ || (!request->empty() && (*request)[0] == sockhid::kWrite);
             std::optional<std::vector<uint8_t>> reply =
                 AnswerSocketHidRequest(*request, identity, behaviour);
             if (!reply) {
@@ -92,6 +95,7 @@ private:
     UniqueFd fd_;
     FrameReader reader_;
     std::vector<uint8_t> pending_;
+    bool wrote_ = false;
 };
 
 }  // namespace
@@ -168,6 +172,12 @@ void SocketHidServer::Impl::Run() {
             AcceptAll();
         }
     }
+    // An unplugged device lets go of whatever its writers held.
+    for (const auto& client : clients) {
+        if (client->wrote()) {
+            behaviour.OnWriterGone();
+        }
+    }
     clients.clear();
 }
 
@@ -178,6 +188,8 @@ void SocketHidServer::Impl::ServeClients(const std::vector<pollfd>& polled) {
         const short revents = polled[i + 2].revents;
         if (revents == 0 || clients[i]->Serve(revents, identity, behaviour)) {
             kept.push_back(std::move(clients[i]));
+        } else if (clients[i]->wrote()) {
+            behaviour.OnWriterGone();
         }
     }
     clients = std::move(kept);
