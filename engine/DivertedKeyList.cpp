@@ -1,0 +1,18 @@
+#include "engine/DivertedKeyList.h"
+
+#include "engine/FilterKeyRecord.h"
+
+DivertedKeyList BuildDivertedKeyList(const KeyRecordList& records) {
+    DivertedKeyList list{};
+    constexpr std::size_t kSlots = list.size() / 4;
+    const std::size_t count = std::min(records.size(), kSlots);
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint32_t code = records[i].code;
+        // The driver takes 8-bit usage ids only.
+        const FilterKeyRecord entry{static_cast<uint16_t>(code & 0xFF),
+                                    static_cast<uint8_t>((code >> 16) & 0xFF),
+                                    FilterKeyRecord::kDivertedFlags};
+        entry.Encode(list.data() + 4 * i);
+    }
+    return list;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/EventFd.h"
+#include "platform/linux/UniqueFd.h"
+
+// One connection to the filter driver's control socket. Several threads may have requests
+// pending on it at once: a reader thread hands each answer to the request with its id.
+class FilterConnection {
+public:
+    struct Answer {
+        uint8_t status = 0;
+        std::vector<uint8_t> output;
+    };
+
+    // nullptr when nobody listens at `socketPath`.
+    static std::shared_ptr<FilterConnection> Connect(const std::string& socketPath);
+
+    explicit FilterConnection(platform::UniqueFd socket);
+    ~FilterConnection();
+    FilterConnection(const FilterConnection&) = delete;
+    FilterConnection& operator=(const FilterConnection&) = delete;
+
+    // Sends one request and waits for its answer, for `cancel`, or for the connection to end.
+    // The cancel event is reset once the request is out; `abandon`, asked right after, covers
+    // a cancel set before that reset. A cancelled request is withdrawn at the driver.
+    std::optional<Answer> Transact(uint32_t code, const uint8_t* input, uint32_t inputLength,
+                                   uint32_t outputCapacity, EventFd& cancel,
+                                   const std::function<bool()>& abandon);
+    // Ends every wait on the connection and its reader; later requests fail at once.
+    void Shutdown();
+
+private:
+    struct Pending {
+        EventFd done;
+        std::optional<Answer> answer;
+    };
+
+    std::shared_ptr<Pending> Register(uint32_t& id);
+    void Forget(uint32_t id);
+    void Withdraw(uint32_t id);
+    bool Send(const std::vector<uint8_t>& body);
+    void ReadAnswers();
+    bool Deliver(const std::vector<uint8_t>& body);
+    void FailAll();
+
+    platform::UniqueFd socket_;
+    std::mutex sendMutex_;
+    std::mutex pendingMutex_;
+    std::map<uint32_t, std::shared_ptr<Pending>> pending_;
+    uint32_t nextId_ = 1;
+    bool closed_ = false;
+    std::thread reader_;
+};
