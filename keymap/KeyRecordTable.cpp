@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "keymap/DataXml.h"
 #include "keymap/NumberText.h"
-#include "keymap/StepXml.h"
 #include "platform/ProgramDir.h"
 #include "platform/XmlFile.h"
 
@@ -58,7 +58,7 @@ bool KeyRecordTable::Load(const std::wstring& path) {
     }
     path_ = path;
     pugi::xml_document document;
-    if (!platform::LoadXmlDocument(document, path)) {
+    if (!keymap::LoadDataDocument(document, path)) {
         return false;
     }
     std::vector<KeyRecord> records;

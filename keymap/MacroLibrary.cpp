@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "keymap/DataXml.h"
 #include "keymap/IndexRange.h"
-#include "keymap/StepXml.h"
 #include "platform/ProgramDir.h"
 #include "platform/XmlFile.h"
 
@@ -68,7 +68,7 @@ bool MacroLibrary::Load(const std::wstring& path) {
     }
     path_ = path;
     pugi::xml_document document;
-    if (!platform::LoadXmlDocument(document, path)) {
+    if (!keymap::LoadDataDocument(document, path)) {
         return false;
     }
     groups_.clear();

@@ -1,8 +1,28 @@
-#include "keymap/StepXml.h"
+#include "keymap/DataXml.h"
 
 #include "keymap/NumberText.h"
+#include "platform/XmlFile.h"
 
 namespace keymap {
+
+namespace {
+
+// The parser calls a document without elements malformed, but a saved empty table is exactly
+// that. Parsed as a fragment, such a file keeps any stray text as nodes, so it is sound only
+// when nothing but the declaration, comments and white space was in it.
+bool HoldsNoContent(const std::wstring& path) {
+    pugi::xml_document fragment;
+    return fragment.load_file(pugi::as_utf8(path).c_str(),
+                              pugi::parse_default | pugi::parse_fragment, pugi::encoding_auto) &&
+           !fragment.first_child();
+}
+
+}  // namespace
+
+bool LoadDataDocument(pugi::xml_document& document, const std::wstring& path) {
+    const pugi::xml_parse_result result = platform::LoadXmlDocument(document, path);
+    return result || (result.status == pugi::status_no_document_element && HoldsNoContent(path));
+}
 
 void AppendStepElement(pugi::xml_node parent, const MacroStep& step, int codeBase) {
     pugi::xml_node item = parent.append_child("item");

@@ -8,6 +8,10 @@
 
 namespace keymap {
 
+// Parses a data file. A file with nothing but an XML declaration, comments or white space (a
+// saved empty table) loads as an empty document; a missing or malformed file gives false.
+bool LoadDataDocument(pugi::xml_document& document, const std::wstring& path);
+
 // The "item" element of a step, shared by the macro library and the key record table, which
 // differ only in the base of the key code: 10 in "macro.xml", 16 in "record.xml".
 void AppendStepElement(pugi::xml_node parent, const MacroStep& step, int codeBase);
