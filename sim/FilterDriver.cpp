@@ -1,0 +1,199 @@
+#include "sim/FilterDriver.h"
+
+#include <algorithm>
+
+#include "platform/FrameCodec.h"
+#include "sim/KeyNames.h"
+
+namespace sim {
+namespace {
+
+using filterproto::Status;
+
+std::vector<uint8_t> EncodeRecord(uint32_t code, bool pressed) {
+    std::vector<uint8_t> record;
+    platform::PutU16(record, static_cast<uint16_t>(code));
+    platform::PutU8(record, static_cast<uint8_t>(code >> 16));
+    platform::PutU8(record, pressed ? 0x01 : 0x00);
+    return record;
+}
+
+}  // namespace
+
+void FilterDriver::OnClientOpened(ClientId client) {
+    clients_[client];
+}
+
+void FilterDriver::OnClientClosed(ClientId client) {
+    if (clients_.erase(client) == 0 || !clients_.empty()) {
+        return;
+    }
+    diverted_ = {};
+    log_.Add(Channel::kFilter, JsonObject().AddString("event", "last client gone, list cleared"));
+}
+
+void FilterDriver::OnRequest(ClientId client, uint32_t requestId, uint32_t code,
+                             const std::vector<uint8_t>& input, uint32_t outputCapacity) {
+    const auto it = clients_.find(client);
+    if (it == clients_.end()) {
+        return;
+    }
+    const std::optional<Status> status = Serve(it->second, requestId, code, input, outputCapacity);
+    log_.Add(Channel::kFilter, JsonObject()
+                                   .AddString("event", "request")
+                                   .AddInt("client", static_cast<int64_t>(client))
+                                   .AddHex("code", code)
+                                   .AddInt("input", static_cast<int64_t>(input.size()))
+                                   .AddBool("failed", status == filterproto::kFailed));
+    if (status) {
+        answers_.Answer(client, requestId, *status, {});
+    } else {
+        Deliver(client, it->second);
+    }
+}
+
+std::optional<Status> FilterDriver::Serve(Client& client, uint32_t requestId, uint32_t code,
+                                          const std::vector<uint8_t>& input,
+                                          uint32_t outputCapacity) {
+    switch (code) {
+        case filterproto::kStartMonitorFirst:
+        case filterproto::kStartMonitorSecond:
+            StartMonitoring(client);
+            return filterproto::kCompleted;
+        case filterproto::kResumeMonitor:
+            if (input.size() != 4) {
+                return filterproto::kFailed;
+            }
+            StartMonitoring(client);
+            return filterproto::kCompleted;
+        case filterproto::kSetDivertedKeys:
+            return SetDivertedKeys(input) ? filterproto::kCompleted : filterproto::kFailed;
+        case filterproto::kNextKeyEvent:
+            if (outputCapacity < 4 || client.pending.size() >= kMaxPendingPerClient) {
+                return filterproto::kFailed;
+            }
+            client.monitoring = true;
+            client.pending.push_back(requestId);
+            return std::nullopt;
+        default:
+            return filterproto::kFailed;
+    }
+}
+
+// Events from before a (re)start are stale: the program starts listening from now on.
+void FilterDriver::StartMonitoring(Client& client) {
+    client.monitoring = true;
+    client.queued.clear();
+}
+
+void FilterDriver::OnCancel(ClientId client, uint32_t requestId) {
+    const auto it = clients_.find(client);
+    if (it == clients_.end()) {
+        return;
+    }
+    auto& pending = it->second.pending;
+    const auto request = std::find(pending.begin(), pending.end(), requestId);
+    if (request == pending.end()) {
+        return;
+    }
+    pending.erase(request);
+    answers_.Answer(client, requestId, filterproto::kCancelled, {});
+    if (pending.empty()) {
+        // Nobody waits for keys on this connection any more: stop collecting them, or a
+        // later restart would replay keys typed while monitoring was off.
+        it->second.monitoring = false;
+        it->second.queued.clear();
+    }
+}
+
+bool FilterDriver::SetDivertedKeys(const std::vector<uint8_t>& input) {
+    if (input.size() % 4 != 0 || input.size() > filterproto::kDivertedListBytes) {
+        return false;
+    }
+    diverted_ = {};
+    platform::BodyReader reader(input);
+    for (std::size_t slot = 0; slot < input.size() / 4; ++slot) {
+        diverted_[slot].usage = reader.U16();
+        diverted_[slot].usagePage = reader.U8();
+        diverted_[slot].flags = reader.U8();
+    }
+    return true;
+}
+
+std::vector<FilterKeyRecord> FilterDriver::DivertedKeys() const {
+    std::vector<FilterKeyRecord> keys;
+    std::copy_if(diverted_.begin(), diverted_.end(), std::back_inserter(keys),
+                 [](const FilterKeyRecord& slot) { return slot.usage || slot.usagePage; });
+    return keys;
+}
+
+bool FilterDriver::IsDiverted(uint32_t code) const {
+    return std::any_of(diverted_.begin(), diverted_.end(), [code](const FilterKeyRecord& slot) {
+        return (slot.flags & kDivertedFlag) && (slot.usage || slot.usagePage) &&
+               slot.usage == (code & 0xFFFF) && slot.usagePage == ((code >> 16) & 0xFF);
+    });
+}
+
+// A release follows its press: a key withheld when it went down stays withheld when it comes
+// up, even if the list changed meanwhile, so the system never sees half a key stroke.
+bool FilterDriver::Withhold(uint32_t code, bool pressed) {
+    if (pressed) {
+        const bool withhold = IsDiverted(code);
+        if (withhold) {
+            withheldDown_.insert(code);
+        } else {
+            withheldDown_.erase(code);
+        }
+        return withhold;
+    }
+    return withheldDown_.erase(code) > 0;
+}
+
+bool FilterDriver::InjectKey(uint32_t code, bool pressed) {
+    const int reported = Report(EncodeRecord(code, pressed));
+    const bool withheld = Withhold(code, pressed);
+    Record(withheld ? "withheld" : "passed", code, pressed, reported);
+    if (!withheld) {
+        log_.Add(Channel::kSystem, JsonObject()
+                                       .AddString("key", KeyName(code))
+                                       .AddHex("code", code)
+                                       .AddBool("down", pressed));
+    }
+    return !withheld;
+}
+
+int FilterDriver::Report(const std::vector<uint8_t>& record) {
+    int reported = 0;
+    for (auto& [id, client] : clients_) {
+        if (!client.monitoring) {
+            continue;
+        }
+        if (client.queued.size() >= kMaxQueuedEvents) {
+            client.queued.pop_front();
+        }
+        client.queued.push_back(record);
+        Deliver(id, client);
+        ++reported;
+    }
+    return reported;
+}
+
+void FilterDriver::Deliver(ClientId id, Client& client) {
+    while (!client.pending.empty() && !client.queued.empty()) {
+        const uint32_t requestId = client.pending.front();
+        client.pending.pop_front();
+        answers_.Answer(id, requestId, filterproto::kCompleted, client.queued.front());
+        client.queued.pop_front();
+    }
+}
+
+void FilterDriver::Record(const char* event, uint32_t code, bool pressed, int reported) {
+    log_.Add(Channel::kFilter, JsonObject()
+                                   .AddString("event", event)
+                                   .AddString("key", KeyName(code))
+                                   .AddHex("code", code)
+                                   .AddBool("down", pressed)
+                                   .AddInt("reported", reported));
+}
+
+}  // namespace sim

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "platform/FilterProtocol.h"
+#include "sim/SimLog.h"
+
+namespace sim {
+
+using ClientId = uint64_t;
+
+// Where the driver's answers go (the socket server, or a test's recorder).
+class IFilterAnswers {
+public:
+    virtual ~IFilterAnswers() = default;
+    virtual void Answer(ClientId client, uint32_t requestId, filterproto::Status status,
+                        const std::vector<uint8_t>& output) = 0;
+};
+
+// One 4-byte slot of the diverted-key list, or one key event.
+struct FilterKeyRecord {
+    uint16_t usage = 0;
+    uint8_t usagePage = 0;
+    uint8_t flags = 0;
+};
+
+// The filter driver's behaviour, apart from its socket. A client monitors from its first
+// monitoring request (start, resume, or a next-key request: a client that re-opened the
+// device goes straight to next-key requests) until its pending next-key requests are
+// cancelled; while it monitors it is told every key of the keyboard, queued when no request
+// is pending. Keys on the diverted list are withheld from the system; the others pass. The
+// last client to leave takes the list with it.
+class FilterDriver {
+public:
+    static constexpr std::size_t kMaxQueuedEvents = 256;
+    static constexpr std::size_t kMaxPendingPerClient = 16;
+    static constexpr uint8_t kDivertedFlag = 0x02;
+
+    FilterDriver(IFilterAnswers& answers, SimLog& log) : answers_(answers), log_(log) {}
+
+    void OnClientOpened(ClientId client);
+    void OnClientClosed(ClientId client);
+    void OnRequest(ClientId client, uint32_t requestId, uint32_t code,
+                   const std::vector<uint8_t>& input, uint32_t outputCapacity);
+    void OnCancel(ClientId client, uint32_t requestId);
+
+    // A key of the keyboard went down or up. True when it reached the system.
+    bool InjectKey(uint32_t code, bool pressed);
+
+    std::vector<FilterKeyRecord> DivertedKeys() const;  // the non-empty slots, in order
+    std::size_t clientCount() const { return clients_.size(); }
+
+private:
+    struct Client {
+        bool monitoring = false;
+        std::deque<uint32_t> pending;  // next-key request ids, oldest first
+        std::deque<std::vector<uint8_t>> queued;
+    };
+
+    // The answer, or nullopt for a request left pending.
+    std::optional<filterproto::Status> Serve(Client& client, uint32_t requestId, uint32_t code,
+                                             const std::vector<uint8_t>& input,
+                                             uint32_t outputCapacity);
+    void Deliver(ClientId id, Client& client);
+    bool SetDivertedKeys(const std::vector<uint8_t>& input);
+    bool IsDiverted(uint32_t code) const;
+    bool Withhold(uint32_t code, bool pressed);
+    int Report(const std::vector<uint8_t>& record);
+    void Record(const char* event, uint32_t code, bool pressed, int reported);
+    static void StartMonitoring(Client& client);
+
+    IFilterAnswers& answers_;
+    SimLog& log_;
+    std::map<ClientId, Client> clients_;
+    std::array<FilterKeyRecord, filterproto::kDivertedListSlots> diverted_{};
+    std::set<uint32_t> withheldDown_;  // a withheld press keeps its release withheld
+};
+
+}  // namespace sim

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/FrameCodec.h"
+#include "sim/FilterDriver.h"
+#include "sim/UnixServer.h"
+
+namespace sim {
+
+// The filter driver's control socket: frames in, requests and cancels to the driver, answers
+// out. A peer that breaks the framing or sends a frame of an unknown kind is dropped, which
+// to the driver is a client that went away.
+class FilterServer : private IConnectionHandler, private IFilterAnswers {
+public:
+    FilterServer(EventLoop& loop, SimLog& log) : server_(loop, *this), driver_(*this, log) {}
+    ~FilterServer() { server_.Close(); }
+
+    bool Listen(const std::string& path) { return server_.Listen(path); }
+    void Close() { server_.Close(); }
+    FilterDriver& driver() { return driver_; }
+    const FilterDriver& driver() const { return driver_; }
+
+private:
+    void OnOpened(ConnectionId id) override;
+    void OnData(ConnectionId id, const uint8_t* data, std::size_t length) override;
+    void OnClosed(ConnectionId id) override;
+    void Answer(ClientId client, uint32_t requestId, filterproto::Status status,
+                const std::vector<uint8_t>& output) override;
+    bool Dispatch(ConnectionId id, const std::vector<uint8_t>& body);
+
+    UnixServer server_;
+    FilterDriver driver_;
+    std::map<ConnectionId, platform::FrameReader> readers_;
+};
+
+}  // namespace sim

@@ -1,0 +1,33 @@
+#include "sim/KeyboardConfig.h"
+
+#include <pugixml.hpp>
+
+#include <cstdlib>
+
+namespace sim {
+namespace {
+
+long HexAttribute(const pugi::xml_node& node, const char* name) {
+    return std::strtol(node.attribute(name).as_string(), nullptr, 16);
+}
+
+}  // namespace
+
+std::optional<KeyboardIdentity> LoadKeyboardIdentity(const std::string& configPath) {
+    pugi::xml_document document;
+    if (!document.load_file(configPath.c_str())) {
+        return std::nullopt;
+    }
+    const pugi::xml_node usb = document.child("usb");
+    if (!usb) {
+        return std::nullopt;
+    }
+    KeyboardIdentity identity;
+    identity.vendorId = static_cast<uint16_t>(HexAttribute(usb, "vid"));
+    identity.productId = static_cast<uint16_t>(HexAttribute(usb, "pid"));
+    identity.interfaceNumber = static_cast<int>(HexAttribute(usb, "interface"));
+    identity.collection = static_cast<int>(HexAttribute(usb, "subdevice"));
+    return identity;
+}
+
+}  // namespace sim

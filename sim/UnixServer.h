@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sim/EventLoop.h"
+
+namespace sim {
+
+using ConnectionId = uint64_t;
+
+class IConnectionHandler {
+public:
+    virtual ~IConnectionHandler() = default;
+    virtual void OnOpened(ConnectionId id) = 0;
+    virtual void OnData(ConnectionId id, const uint8_t* data, std::size_t length) = 0;
+    virtual void OnClosed(ConnectionId id) = 0;
+};
+
+// A listening Unix stream socket on the loop, mode 0600, that takes only peers of its own
+// user or root: what passes through the driver sockets are keystrokes. Writes are buffered
+// and never block the loop; a peer that stops reading is dropped.
+class UnixServer {
+public:
+    static constexpr std::size_t kMaxConnections = 32;
+    static constexpr std::size_t kMaxUnsentBytes = 1 << 20;
+
+    UnixServer(EventLoop& loop, IConnectionHandler& handler) : loop_(loop), handler_(handler) {}
+    ~UnixServer();  // Close()
+    UnixServer(const UnixServer&) = delete;
+    UnixServer& operator=(const UnixServer&) = delete;
+
+    // Replaces a stale socket file left by a dead owner (the caller holds the folder's lock).
+    bool Listen(const std::string& path);
+    // Drops every connection (OnClosed for each) and removes the socket file.
+    void Close();
+
+    // Queues bytes to a connection. A connection over kMaxUnsentBytes is dropped later, on
+    // the loop, never from inside the caller.
+    void Send(ConnectionId id, const std::vector<uint8_t>& bytes);
+    // Closes a connection now and tells the handler.
+    void Drop(ConnectionId id);
+    std::size_t connectionCount() const { return connections_.size(); }
+
+private:
+    struct Connection {
+        int fd;
+        std::vector<uint8_t> unsent;
+    };
+    void Accept();
+    bool PeerAllowed(int fd) const;
+    void OnReadable(ConnectionId id, short revents);
+    void Flush(ConnectionId id);
+
+    EventLoop& loop_;
+    IConnectionHandler& handler_;
+    int listenFd_ = -1;
+    std::string path_;
+    ConnectionId nextId_ = 1;
+    std::map<ConnectionId, Connection> connections_;
+};
+
+}  // namespace sim

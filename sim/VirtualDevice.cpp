@@ -1,0 +1,70 @@
+#include "sim/VirtualDevice.h"
+
+#include <cerrno>
+
+#include "sim/KeyNames.h"
+
+namespace sim {
+namespace {
+
+JsonObject Describe(const InputEvent& event) {
+    JsonObject fields;
+    fields.AddString("kind", KindName(event.kind));
+    switch (event.kind) {
+        case InputEvent::Kind::kKey:
+            fields.AddHex("usage", event.usage)
+                .AddString("name", KeyName(KeyCode(kKeyboardPage, event.usage)));
+            break;
+        case InputEvent::Kind::kButton:
+            fields.AddInt("button", event.usage);
+            break;
+        case InputEvent::Kind::kMotion:
+            return fields.AddInt("x", event.x).AddInt("y", event.y).AddInt("wheel", event.wheel);
+        case InputEvent::Kind::kConsumer:
+            fields.AddHex("usage", event.usage)
+                .AddString("name", KeyName(KeyCode(kConsumerPage, event.usage)));
+            break;
+        case InputEvent::Kind::kSystem:
+            fields.AddHex("usage", event.usage)
+                .AddString("name", KeyName(KeyCode(kGenericDesktopPage, event.usage)));
+            break;
+    }
+    return fields.AddBool("down", event.down);
+}
+
+}  // namespace
+
+int VirtualDevice::OnSetFeature(const std::vector<uint8_t>&) {
+    return EPIPE;
+}
+
+int VirtualDevice::OnGetFeature(uint8_t, uint16_t, std::vector<uint8_t>&) {
+    return EPIPE;
+}
+
+int VirtualDevice::OnWrite(const std::vector<uint8_t>& report) {
+    std::lock_guard lock(mutex_);
+    std::vector<InputEvent> events;
+    if (!state_.Apply(report, events)) {
+        log_.Add(Channel::kVirtual,
+                 JsonObject().AddString("kind", "refused").AddBytes("bytes", report));
+        return EPIPE;
+    }
+    Publish(events, "report");
+    return 0;
+}
+
+void VirtualDevice::OnWriterGone() {
+    std::lock_guard lock(mutex_);
+    std::vector<InputEvent> events;
+    state_.ReleaseAll(events);
+    Publish(events, "writer gone");
+}
+
+void VirtualDevice::Publish(const std::vector<InputEvent>& events, const char* cause) {
+    for (const InputEvent& event : events) {
+        log_.Add(Channel::kVirtual, Describe(event).AddString("cause", cause));
+    }
+}
+
+}  // namespace sim

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <mutex>
+
+#include "platform/SocketHidServer.h"
+#include "sim/SimLog.h"
+#include "sim/VirtualOutput.h"
+
+namespace sim {
+
+// The virtual output device's collection: turns each 64-byte report into input events on the
+// log's virtual channel, and lets go of everything held when its writer goes away.
+class VirtualDevice : public platform::ISocketHidBehaviour {
+public:
+    explicit VirtualDevice(SimLog& log) : log_(log) {}
+
+    int OnSetFeature(const std::vector<uint8_t>& report) override;
+    int OnGetFeature(uint8_t reportId, uint16_t length, std::vector<uint8_t>& report) override;
+    int OnWrite(const std::vector<uint8_t>& report) override;
+    void OnWriterGone() override;
+
+private:
+    void Publish(const std::vector<InputEvent>& events, const char* cause);
+
+    SimLog& log_;
+    std::mutex mutex_;
+    VirtualOutputState state_;
+};
+
+}  // namespace sim
