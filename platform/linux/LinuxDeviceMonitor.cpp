@@ -90,7 +90,7 @@ void LinuxDeviceMonitor::OnSocket(const NodeChange& change) {
 }
 
 void LinuxDeviceMonitor::Arrive(const std::optional<HidNodeInfo>& info) {
-    if (!info) {
+    if (!info || !arrived_.insert(info->node).second) {
         return;
     }
     const std::vector<std::wstring> paths = InterfacePaths(*info);
@@ -101,6 +101,7 @@ void LinuxDeviceMonitor::Arrive(const std::optional<HidNodeInfo>& info) {
 }
 
 void LinuxDeviceMonitor::Remove(const std::string& node) {
+    arrived_.erase(node);
     for (const std::wstring& path : memory_->Forget(node)) {
         callback_(DeviceChange::kRemoval, path);
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "platform/HidPlatform.h"
@@ -37,6 +39,9 @@ private:
     DeviceChangeCallback callback_;
     std::unique_ptr<UdevHidrawWatch> udev_;
     std::unique_ptr<SocketFolderWatch> sockets_;
+    // Nodes this monitor reported as arrived: a folder's first scan and its watch may both
+    // see the same socket.
+    std::set<std::string> arrived_;
     UniqueFd stop_;
     std::thread thread_;
 };
