@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "FakeFilterPeer.h"
+#include "TempVhidRoot.h"
+#include "WriteLog.h"
+#include "engine/FilterChannel.h"
+#include "engine/KeyActionEngine.h"
+
+namespace {
+
+// The key action engine as the main window wires it: the observer of a running channel.
+class EngineOverFilterTest : public ::testing::Test {
+protected:
+    EngineOverFilterTest() : peer_(TempFilterSocketPath()) {
+        output_.SetHandle(std::make_unique<RecordingHidHandle>(log_));
+        KeyRecord macro;
+        macro.code = 0x0007003A;
+        macro.play = 3;
+        macro.steps = {{0x00070004, 1, 2, L""}, {0x00070005, 1, 2, L""}, {0x00070004, 0, 2, L""}};
+        table_.AddOrReplace(macro);
+        KeyRecord remap;
+        remap.code = 0x0007003B;
+        remap.play = 1;
+        remap.steps = {{0x00070006, 0, 0, L""}};
+        table_.AddOrReplace(remap);
+        channel_->AddObserver(&engine_, &KeyActionEngine::OnFilterKeyEvent);
+        channel_->Device().Open();
+        channel_->StartMonitor();
+    }
+
+    bool LastKeyboardReportHoldsNothing() const {
+        const auto writes = log_->Writes();
+        for (auto it = writes.rbegin(); it != writes.rend(); ++it) {
+            if (it->IsKeyboard()) {
+                return !it->HoldsAnyKey();
+            }
+        }
+        return true;
+    }
+
+    FakeFilterPeer peer_;
+    std::shared_ptr<WriteLog> log_ = std::make_shared<WriteLog>();
+    VHidev output_;
+    KeyRecordTable table_;
+    std::unique_ptr<FilterChannel> channel_ = std::make_unique<FilterChannel>();
+    KeyActionEngine engine_{table_, output_, channel_->Device()};
+};
+
+TEST_F(EngineOverFilterTest, RemappedKeyReachesTheVirtualDevice) {
+    ASSERT_TRUE(peer_.WaitForPendingKey());
+    ASSERT_TRUE(peer_.SendKey({0x3B, 0x00, 0x07, 0x01}));
+    ASSERT_TRUE(log_->WaitForCount(1));
+    ASSERT_TRUE(peer_.SendKey({0x3B, 0x00, 0x07, 0x00}) || peer_.WaitForPendingKey());
+    ASSERT_TRUE(peer_.WaitForPendingKey());
+    EXPECT_EQ(log_->Writes()[0].bytes, KeyboardReport({0x06}));
+}
+
+TEST_F(EngineOverFilterTest, NoKeyStaysHeldWhenTheChannelGoesWhileAMacroRuns) {
+    ASSERT_TRUE(peer_.WaitForPendingKey());
+    ASSERT_TRUE(peer_.SendKey({0x3A, 0x00, 0x07, 0x01}));
+    ASSERT_TRUE(log_->WaitForCount(3));
+    channel_.reset();  // the macro keeps its key held
+    EXPECT_TRUE(engine_.PlayerRunning());
+    engine_.StopPlayer();
+    EXPECT_TRUE(LastKeyboardReportHoldsNothing());
+}
+
+TEST_F(EngineOverFilterTest, ReleaseAllLeavesNothingHeldWhileAMacroRuns) {
+    ASSERT_TRUE(peer_.WaitForPendingKey());
+    ASSERT_TRUE(peer_.SendKey({0x3A, 0x00, 0x07, 0x01}));
+    ASSERT_TRUE(log_->WaitForCount(3));
+    // The main window's shutdown order: ReleaseAll first, then the player stops.
+    output_.ReleaseAll();
+    engine_.StopPlayer();
+    EXPECT_TRUE(LastKeyboardReportHoldsNothing());
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include "engine/FilterChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "FakeFilterPeer.h"
+#include "TempVhidRoot.h"
+#include "platform/FilterProtocol.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Event = std::tuple<uint16_t, uint16_t, bool>;
+
+// An observer that records what it is given, in a shared call log, and answers `result`.
+class Observer {
+public:
+    Observer(char name, std::vector<char>& callLog, std::mutex& logMutex, int32_t result = 0)
+        : name_(name), callLog_(callLog), logMutex_(logMutex), result_(result) {}
+
+    int32_t On(uint16_t page, uint16_t usage, bool pressed) {
+        std::lock_guard lock(logMutex_);
+        callLog_.push_back(name_);
+        events_.emplace_back(page, usage, pressed);
+        return result_;
+    }
+    std::vector<Event> Events() const {
+        std::lock_guard lock(logMutex_);
+        return events_;
+    }
+
+private:
+    char name_;
+    std::vector<char>& callLog_;
+    std::mutex& logMutex_;
+    int32_t result_;
+    std::vector<Event> events_;
+};
+
+std::size_t CountCode(const std::vector<FakeFilterPeer::Request>& requests, uint32_t code) {
+    return std::count_if(requests.begin(), requests.end(),
+                         [code](const auto& request) { return request.code == code; });
+}
+
+class FilterChannelTest : public ::testing::Test {
+protected:
+    FilterChannelTest() : peer_(TempFilterSocketPath()) {}
+
+    // Starts monitoring with one observer and waits for its first key request.
+    void StartWith(Observer& observer) {
+        channel_->AddObserver(&observer, &Observer::On);
+        channel_->Device().Open();
+        ASSERT_TRUE(channel_->Device().IsOpen());
+        ASSERT_TRUE(channel_->StartMonitor());
+        ASSERT_TRUE(peer_.WaitForPendingKey());
+    }
+    // Sends a key and waits until the next request is pending again, so the event was handled.
+    void Key(std::array<uint8_t, 4> record) {
+        ASSERT_TRUE(peer_.SendKey(record));
+        ASSERT_TRUE(peer_.WaitForRequests([&](const auto& requests) {
+            return CountCode(requests, filterproto::kNextKeyEvent) > keyRequests_;
+        }));
+        ++keyRequests_;
+        ASSERT_TRUE(peer_.WaitForPendingKey());
+    }
+
+    FakeFilterPeer peer_;
+    std::unique_ptr<FilterChannel> channel_ = std::make_unique<FilterChannel>();
+    std::vector<char> calls_;
+    std::mutex callsMutex_;
+    std::size_t keyRequests_ = 1;
+};
+
+TEST_F(FilterChannelTest, StartMonitorSendsBothStartRequestsThenKeepsOneKeyRequestPending) {
+    Observer observer('a', calls_, callsMutex_);
+    StartWith(observer);
+    const auto requests = peer_.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].code, filterproto::kStartMonitorFirst);
+    EXPECT_EQ(requests[1].code, filterproto::kStartMonitorSecond);
+    EXPECT_EQ(requests[2].code, filterproto::kNextKeyEvent);
+    EXPECT_EQ(requests[2].outputCapacity, 4u);
+    EXPECT_EQ(peer_.PendingKeys(), 1u);
+}
+
+TEST_F(FilterChannelTest, KeyRecordsAreDeliveredAsPagePressedAndUsage) {
+    Observer observer('a', calls_, callsMutex_);
+    StartWith(observer);
+    Key({0x04, 0x00, 0x07, 0x01});
+    Key({0x04, 0x00, 0x07, 0x00});
+    Key({0x04, 0x00, 0x07, 0x03});  // only bit 0 counts
+    Key({0xE9, 0x01, 0x0C, 0x01});
+    EXPECT_EQ(
+        observer.Events(),
+        (std::vector<Event>{
+            {0x07, 0x04, true}, {0x07, 0x04, false}, {0x07, 0x04, true}, {0x0C, 0x1E9, true}}));
+}
+
+TEST_F(FilterChannelTest, WithoutObserversNoKeyRequestIsIssued) {
+    channel_->Device().Open();
+    ASSERT_TRUE(channel_->StartMonitor());
+    ASSERT_TRUE(peer_.WaitForRequests([](const auto& requests) { return requests.size() >= 2; }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(CountCode(peer_.Requests(), filterproto::kNextKeyEvent), 0u);
+}
+
+TEST_F(FilterChannelTest, NewestObserverSeesEventsFirstAndMayConsumeThem) {
+    Observer older('o', calls_, callsMutex_);
+    Observer consuming('c', calls_, callsMutex_, 1);
+    StartWith(older);
+    channel_->AddObserver(&consuming, &Observer::On);
+    Key({0x04, 0x00, 0x07, 0x01});
+    EXPECT_EQ(older.Events().size(), 0u);
+    channel_->RemoveObserver(&consuming, &Observer::On);
+    Key({0x05, 0x00, 0x07, 0x01});
+    EXPECT_EQ(older.Events(), (std::vector<Event>{{0x07, 0x05, true}}));
+
+    Observer passing('p', calls_, callsMutex_, 0);
+    channel_->AddObserver(&passing, &Observer::On);
+    Key({0x06, 0x00, 0x07, 0x01});
+    std::lock_guard lock(callsMutex_);
+    EXPECT_EQ(calls_, (std::vector<char>{'c', 'o', 'p', 'o'}));
+}
+
+TEST_F(FilterChannelTest, SameObserverAddedTwiceIsListedOnce) {
+    Observer observer('a', calls_, callsMutex_);
+    channel_->AddObserver(&observer, &Observer::On);
+    StartWith(observer);
+    Key({0x04, 0x00, 0x07, 0x01});
+    EXPECT_EQ(observer.Events().size(), 1u);
+    channel_->RemoveObserver(&observer, &Observer::On);
+    // The list is empty again: the pending request is answered, then no new one is issued.
+    ASSERT_TRUE(peer_.SendKey({0x05, 0x00, 0x07, 0x01}));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(observer.Events().size(), 1u);
+    EXPECT_EQ(peer_.PendingKeys(), 0u);
+}
+
+TEST_F(FilterChannelTest, StartMonitorAgainEndsTheRunningThreadFirst) {
+    Observer observer('a', calls_, callsMutex_);
+    StartWith(observer);
+    ASSERT_TRUE(channel_->StartMonitor());
+    ASSERT_TRUE(peer_.WaitForCancels(1));
+    ASSERT_TRUE(peer_.WaitForRequests(
+        [](const auto& requests) { return CountCode(requests, filterproto::kNextKeyEvent) == 2; }));
+    const auto requests = peer_.Requests();
+    ASSERT_EQ(requests.size(), 6u);
+    EXPECT_EQ(requests[3].code, filterproto::kStartMonitorFirst);
+    EXPECT_EQ(requests[4].code, filterproto::kStartMonitorSecond);
+    EXPECT_EQ(requests[5].code, filterproto::kNextKeyEvent);
+    keyRequests_ = 2;
+    Key({0x04, 0x00, 0x07, 0x01});
+    EXPECT_EQ(observer.Events().size(), 1u);
+}
+
+TEST_F(FilterChannelTest, StopMonitorWithdrawsThePendingRequest) {
+    Observer observer('a', calls_, callsMutex_);
+    StartWith(observer);
+    channel_->StopMonitor();
+    EXPECT_TRUE(peer_.WaitForCancels(1));
+    EXPECT_EQ(peer_.PendingKeys(), 0u);
+    EXPECT_FALSE(peer_.SendKey({0x04, 0x00, 0x07, 0x01}));
+}
+
+TEST_F(FilterChannelTest, ReopeningEndsThePendingWaitAndEventsContinueOnTheNewConnection) {
+    Observer observer('a', calls_, callsMutex_);
+    StartWith(observer);
+    channel_->Device().Open();
+    ASSERT_TRUE(peer_.WaitForClosed(1));
+    ASSERT_TRUE(peer_.WaitForPendingKey(2));
+    ASSERT_TRUE(peer_.SendKey({0x04, 0x00, 0x07, 0x01}));
+    ASSERT_TRUE(peer_.WaitForPendingKey(2));
+    EXPECT_EQ(observer.Events(), (std::vector<Event>{{0x07, 0x04, true}}));
+}
+
+TEST_F(FilterChannelTest, DestructionClearsTheDivertedListAndCloses) {
+    Observer observer('a', calls_, callsMutex_);
+    StartWith(observer);
+    channel_.reset();
+    ASSERT_TRUE(peer_.WaitForClosed(1));
+    const auto requests = peer_.Requests();
+    const auto clear = std::find_if(requests.begin(), requests.end(), [](const auto& request) {
+        return request.code == filterproto::kSetDivertedKeys;
+    });
+    ASSERT_NE(clear, requests.end());
+    EXPECT_EQ(clear->input, std::vector<uint8_t>(256, 0));
+}
+
+TEST_F(FilterChannelTest, RequestsCarryTheirInputAndReportCompletion) {
+    channel_->Device().Open();
+    const uint32_t zero = 0;
+    EXPECT_EQ(channel_->Device().Request(filterproto::kResumeMonitor, &zero, 4, nullptr, 0), 1);
+    const auto requests = peer_.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].input, std::vector<uint8_t>(4, 0));
+}
+
+TEST(FilterChannelWithoutDriverTest, EverythingFailsQuietly) {
+    ::unlink(TempFilterSocketPath().c_str());
+    FilterChannel channel;
+    channel.Device().Open();
+    EXPECT_FALSE(channel.Device().IsOpen());
+    EXPECT_EQ(channel.Device().Request(filterproto::kStartMonitorFirst, nullptr, 0, nullptr, 0), 0);
+    EXPECT_TRUE(channel.StartMonitor());
+    channel.StopMonitor();
+}
+
+}  // namespace

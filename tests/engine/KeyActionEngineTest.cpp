@@ -1,0 +1,259 @@
+#include "engine/KeyActionEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestClocks.h"
+#include "WriteLog.h"
+
+namespace {
+
+constexpr uint32_t kMacroKey = 0x0007003A;  // F1, the re-assigned key
+constexpr uint32_t kOtherKey = 0x0007003B;  // F2, re-mapped to X
+constexpr uint32_t kPlainKey = 0x0007003C;  // F3, no record
+constexpr uint8_t kA = 0x04;
+constexpr uint8_t kB = 0x05;
+constexpr uint8_t kX = 0x1B;
+
+MacroStep Down(uint8_t usage, uint32_t delay) {
+    return {0x00070000u | usage, 1, delay, L""};
+}
+MacroStep Up(uint8_t usage, uint32_t delay) {
+    return {0x00070000u | usage, 0, delay, L""};
+}
+
+KeyRecord Record(uint32_t code, int32_t play, int32_t repeat, std::vector<MacroStep> steps) {
+    KeyRecord record;
+    record.code = code;
+    record.play = play;
+    record.repeat = repeat;
+    record.steps = std::move(steps);
+    return record;
+}
+
+class KeyActionTest : public ::testing::Test {
+protected:
+    KeyActionTest() { output_.SetHandle(std::make_unique<RecordingHidHandle>(log_)); }
+
+    void Add(const KeyRecord& record) { table_.AddOrReplace(record); }
+    void Press(uint32_t code) { engine_.OnFilterKeyEvent(code >> 16, code & 0xFFFF, true); }
+    void Release(uint32_t code) { engine_.OnFilterKeyEvent(code >> 16, code & 0xFFFF, false); }
+    // Waits (generously) until the player has written `count` more reports.
+    bool AwaitWrites(std::size_t count) { return log_->WaitForCount(log_->Count() + count); }
+    bool NothingHeld() const {
+        const auto writes = log_->Writes();
+        for (auto it = writes.rbegin(); it != writes.rend(); ++it) {
+            if (it->IsKeyboard()) {
+                return !it->HoldsAnyKey();
+            }
+        }
+        return true;
+    }
+    bool EverHeld(uint8_t usage) const {
+        for (const auto& write : log_->Writes()) {
+            if (write.IsKeyboard() && write.Holds(usage)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    SteppingClock clock_;
+    std::shared_ptr<WriteLog> log_ = std::make_shared<WriteLog>(clock_);
+    VHidev output_;
+    KeyRecordTable table_;
+    FilterDevice filter_;
+    KeyActionEngine engine_{table_, output_, filter_, clock_};
+};
+
+TEST_F(KeyActionTest, CountedMacroWritesItsPassesWithTheirDelaysThenItsReleases) {
+    Add(Record(kMacroKey, 2, 3, {Down(kA, 10), Up(kA, 10)}));
+    Press(kMacroKey);
+    Release(kMacroKey);
+    ASSERT_TRUE(log_->WaitForCount(7));
+    engine_.StopPlayer();
+    const auto writes = log_->Writes();
+    ASSERT_EQ(writes.size(), 7u);
+    const auto held = KeyboardReport({kA});
+    const auto none = KeyboardReport({});
+    const std::vector<std::vector<uint8_t>> expected{held, none, held, none, held, none, none};
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        EXPECT_EQ(writes[i].bytes, expected[i]) << "write " << i;
+        EXPECT_EQ(writes[i].ms - writes[0].ms, 10 * i) << "write " << i;
+    }
+}
+
+struct PassCase {
+    const char* name;
+    int32_t play;
+    int32_t repeat;
+    std::size_t writes;  // passes of one step, then one release
+};
+
+class PassCountTest : public KeyActionTest, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(PassCountTest, PlaysItsPassesOnly) {
+    const PassCase& c = GetParam();
+    Add(Record(kMacroKey, c.play, c.repeat, {Down(kA, 5)}));
+    Press(kMacroKey);
+    if (c.writes > 0) {
+        ASSERT_TRUE(log_->WaitForCount(c.writes));
+    }
+    // Idle passes follow a finished macro; a stop waits for the one in progress.
+    engine_.StopPlayer();
+    EXPECT_EQ(log_->Count(), c.writes);
+    EXPECT_TRUE(NothingHeld());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PassCountTest,
+                         ::testing::Values(PassCase{"CountedOnce", 2, 1, 2},
+                                           PassCase{"CountedTwice", 2, 2, 3},
+                                           PassCase{"CountedZero", 2, 0, 0},
+                                           PassCase{"CountedBelowMinusOne", 2, -5, 0},
+                                           PassCase{"ModeEightPlaysOnce", 8, 0, 2},
+                                           PassCase{"ModeSevenDoesNothing", 7, 3, 0},
+                                           PassCase{"ModeZeroDoesNothing", 0, 3, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One line of a play-mode script: an event, or a check of the player's state.
+enum class Op { kPress, kRelease, kAwaitWrites, kExpectPlaying, kExpectIdle };
+struct Line {
+    Op op;
+    uint32_t value = 0;
+};
+struct ScriptCase {
+    const char* name;
+    int32_t play;
+    std::vector<Line> script;
+};
+
+Line Press(uint32_t code) {
+    return {Op::kPress, code};
+}
+Line Release(uint32_t code) {
+    return {Op::kRelease, code};
+}
+Line Writes(uint32_t count) {
+    return {Op::kAwaitWrites, count};
+}
+Line Playing() {
+    return {Op::kExpectPlaying};
+}
+Line Idle() {
+    return {Op::kExpectIdle};
+}
+
+class StopRuleTest : public KeyActionTest, public ::testing::WithParamInterface<ScriptCase> {};
+
+TEST_P(StopRuleTest, FollowsTheScript) {
+    const ScriptCase& c = GetParam();
+    Add(Record(kMacroKey, c.play, 1, {Down(kA, 3), Down(kB, 3), Up(kA, 3), Up(kB, 3)}));
+    Add(Record(kOtherKey, 1, 1, {Up(kX, 0)}));
+    for (std::size_t i = 0; i < c.script.size(); ++i) {
+        const Line& line = c.script[i];
+        switch (line.op) {
+            case Op::kPress:
+                KeyActionTest::Press(line.value);
+                break;
+            case Op::kRelease:
+                KeyActionTest::Release(line.value);
+                break;
+            case Op::kAwaitWrites:
+                ASSERT_TRUE(AwaitWrites(line.value)) << "line " << i;
+                break;
+            case Op::kExpectPlaying:
+                EXPECT_TRUE(engine_.PlayerRunning()) << "line " << i;
+                break;
+            case Op::kExpectIdle:
+                EXPECT_FALSE(engine_.PlayerRunning()) << "line " << i;
+                EXPECT_TRUE(NothingHeld()) << "line " << i;
+                break;
+        }
+    }
+    EXPECT_FALSE(EverHeld(kX)) << "a swallowed key acted";
+    engine_.StopPlayer();
+    EXPECT_TRUE(NothingHeld());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, StopRuleTest,
+    ::testing::Values(ScriptCase{"WhileHeldStopsOnItsRelease",
+                                 3,
+                                 {Press(kMacroKey), Writes(5), Playing(), Release(kPlainKey),
+                                  Writes(3), Playing(), Release(kMacroKey), Idle()}},
+                      ScriptCase{
+                          "ToggleStopsOnTheNextPressAndStartsOnTheThird",
+                          4,
+                          {Press(kMacroKey), Writes(3), Release(kMacroKey), Writes(3), Playing(),
+                           Press(kMacroKey), Idle(), Release(kMacroKey), Idle(), Press(kMacroKey),
+                           Writes(3), Playing(), Press(kMacroKey), Idle()}},
+                      ScriptCase{"UntilOtherKeyIgnoresItsOwnKeyAndSwallowsTheOther",
+                                 5,
+                                 {Press(kMacroKey), Writes(3), Press(kMacroKey), Writes(3),
+                                  Playing(), Press(kOtherKey), Idle()}},
+                      ScriptCase{"UntilAnyKeyStopsOnItsOwnKeyWithoutRestarting",
+                                 6,
+                                 {Press(kMacroKey), Writes(3), Press(kMacroKey), Idle()}},
+                      ScriptCase{"UntilAnyKeySwallowsTheOtherKey",
+                                 6,
+                                 {Press(kMacroKey), Writes(3), Press(kOtherKey), Idle()}},
+                      ScriptCase{"MacroMayBeStoppedInTheMiddleOfAStep",
+                                 3,
+                                 {Press(kMacroKey), Writes(2), Release(kMacroKey), Idle(),
+                                  Press(kMacroKey), Writes(1), Release(kMacroKey), Idle()}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyActionTest, PressingACountedMacroAgainRestartsItFromItsFirstStep) {
+    Add(Record(kMacroKey, 2, 1000, {Down(kA, 3), Down(kB, 3), Up(kB, 3), Up(kA, 3)}));
+    Press(kMacroKey);
+    ASSERT_TRUE(AwaitWrites(6));
+    Press(kMacroKey);
+    ASSERT_TRUE(AwaitWrites(2));
+    engine_.StopPlayer();
+    // A run never writes two reports in a row without A; the stop's releases of A and B do.
+    // The first report after them that holds a key is the new run's first step.
+    const auto writes = log_->Writes();
+    std::size_t restart = 1;
+    while (restart < writes.size() &&
+           (writes[restart - 1].Holds(kA) || writes[restart].HoldsAnyKey())) {
+        ++restart;
+    }
+    while (restart < writes.size() && !writes[restart].HoldsAnyKey()) {
+        ++restart;
+    }
+    ASSERT_LT(restart, writes.size());
+    EXPECT_EQ(writes[restart].bytes, KeyboardReport({kA}));
+}
+
+TEST_F(KeyActionTest, RemappedKeyPassesItsFirstStepsUsageOnPressAndRelease) {
+    Add(Record(kMacroKey, 1, 1, {{0x000C00E9, 0, 0, L"Volume Up"}}));
+    Press(kMacroKey);
+    Release(kMacroKey);
+    const auto writes = log_->Writes();
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].bytes, Report({5, 3, 0xE9, 0}));
+    EXPECT_EQ(writes[1].bytes, Report({5, 3, 0, 0}));
+    EXPECT_FALSE(engine_.PlayerRunning());
+}
+
+TEST_F(KeyActionTest, KeysWithoutAFunctionDoNothing) {
+    Add(Record(kMacroKey, 1, 1, {}));
+    Press(kMacroKey);
+    Release(kMacroKey);
+    Press(kPlainKey);
+    Release(kPlainKey);
+    EXPECT_EQ(log_->Count(), 0u);
+    EXPECT_FALSE(engine_.PlayerRunning());
+}
+
+TEST_F(KeyActionTest, MacroStepsActAsKeyboardKeysWhateverTheirPage) {
+    Add(Record(kMacroKey, 2, 1, {{0x000C00E9, 1, 1, L""}}));
+    Press(kMacroKey);
+    ASSERT_TRUE(log_->WaitForCount(2));
+    EXPECT_EQ(log_->Writes()[0].bytes, KeyboardReport({0xE9}));
+}
+
+}  // namespace

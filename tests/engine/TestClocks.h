@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+#include "engine/Clock.h"
+#include "engine/ManualResetEvent.h"
+
+// Virtual time that moves by the length of every wait at once: a macro's delays pass without
+// sleeping, and the write time stamps show the schedule exactly. Waits still yield a little
+// real time so an endless macro does not spin a core flat out.
+class SteppingClock final : public IClock {
+public:
+    uint64_t NowMs() override { return now_; }
+    bool WaitFor(ManualResetEvent& event, uint32_t ms) override {
+        if (event.IsSet()) {
+            return true;
+        }
+        now_ += ms;
+        return event.WaitFor(std::chrono::microseconds(50));
+    }
+
+private:
+    std::atomic<uint64_t> now_{1000};
+};
+
+// Virtual time that moves only when the test says so; waits take real time.
+class ManualClock final : public IClock {
+public:
+    uint64_t NowMs() override { return now_; }
+    bool WaitFor(ManualResetEvent& event, uint32_t ms) override {
+        return event.WaitFor(std::chrono::milliseconds(ms));
+    }
+    void Advance(uint64_t ms) { now_ += ms; }
+
+private:
+    std::atomic<uint64_t> now_{1000};
+};

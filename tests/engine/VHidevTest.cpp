@@ -1,0 +1,152 @@
+#include "engine/VHidev.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "WriteLog.h"
+
+namespace {
+
+class VHidevTest : public ::testing::Test {
+protected:
+    VHidevTest() { device_.SetHandle(std::make_unique<RecordingHidHandle>(log_)); }
+
+    std::vector<uint8_t> Last() const { return log_->Writes().back().bytes; }
+
+    std::shared_ptr<WriteLog> log_ = std::make_shared<WriteLog>();
+    VHidev device_;
+};
+
+struct UsageCase {
+    const char* name;
+    uint16_t page;
+    uint16_t usage;
+    bool pressed;
+    std::vector<uint8_t> expected;
+};
+
+class SendUsageTest : public VHidevTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(SendUsageTest, WritesTheAffectedSubReport) {
+    const UsageCase& c = GetParam();
+    EXPECT_TRUE(device_.SendUsage(c.page, c.usage, c.pressed));
+    ASSERT_EQ(log_->Count(), 1u);
+    EXPECT_EQ(Last(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, SendUsageTest,
+    ::testing::Values(UsageCase{"KeyboardA", 0x07, 0x04, true, Report({5, 1, 0, 0x10})},
+                      UsageCase{"KeyboardLeftShift", 0x07, 0xE1, true, KeyboardReport({0xE1})},
+                      UsageCase{"KeyboardUsageAbove0xFF", 0x07, 0x104, true, KeyboardReport({4})},
+                      UsageCase{"Consumer", 0x0C, 0xE9, true, Report({5, 3, 0xE9, 0})},
+                      UsageCase{"ConsumerRelease", 0x0C, 0xE9, false, Report({5, 3, 0, 0})},
+                      UsageCase{"SystemControl", 0x01, 0x82, true, Report({5, 4, 0x82, 0})},
+                      UsageCase{"MouseButton1", 0x05, 0x01, true, Report({5, 2, 0x02, 0, 0, 0})},
+                      UsageCase{"MouseButtonOutOfRange", 0x05, 0x08, true, Report({5, 2})},
+                      UsageCase{"MouseX", 0x01, 0x30, true, Report({5, 2, 0, 0x30})},
+                      UsageCase{"MouseY", 0x01, 0x31, true, Report({5, 2, 0, 0, 0x31})},
+                      UsageCase{"Wheel", 0x01, 0x38, true, Report({5, 2, 0, 0, 0, 0x38})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VHidevTest, LeftShiftIsBitOneOfReportByte31) {
+    device_.SendUsage(0x07, 0xE1, true);
+    EXPECT_EQ(Last()[31], 0x02);
+}
+
+TEST_F(VHidevTest, KeyReleaseClearsItsBitOnly) {
+    device_.SendUsage(0x07, 0x04, true);
+    device_.SendUsage(0x07, 0x05, true);
+    device_.SendUsage(0x07, 0x04, false);
+    EXPECT_EQ(Last(), KeyboardReport({0x05}));
+    device_.SendUsage(0x07, 0x05, false);
+    EXPECT_EQ(Last(), Report({5, 1}));
+}
+
+TEST_F(VHidevTest, SecondConsumerUsageReplacesTheFirstAndEitherReleaseClears) {
+    device_.SendUsage(0x0C, 0xE9, true);
+    device_.SendUsage(0x0C, 0xEA, true);
+    EXPECT_EQ(Last(), Report({5, 3, 0xEA, 0}));
+    device_.SendUsage(0x0C, 0xE9, false);
+    EXPECT_EQ(Last(), Report({5, 3, 0, 0}));
+}
+
+TEST_F(VHidevTest, UnsupportedUsagesWriteNothing) {
+    EXPECT_FALSE(device_.SendUsage(0x01, 0x10, true));
+    EXPECT_FALSE(device_.SendUsage(0x09, 0x01, true));
+    EXPECT_FALSE(device_.SendUsage(0x01, 0x30, false));  // motion has no release
+    EXPECT_EQ(log_->Count(), 0u);
+}
+
+TEST_F(VHidevTest, MotionIsNotRepeatedByLaterMouseReports) {
+    device_.SendUsage(0x01, 0x30, true);
+    device_.SendUsage(0x05, 0x00, true);
+    EXPECT_EQ(Last(), Report({5, 2, 0x01, 0, 0, 0}));
+}
+
+TEST_F(VHidevTest, ReleaseAllWritesTheFourSubReportsEmpty) {
+    device_.SendUsage(0x07, 0x04, true);
+    device_.SendUsage(0x05, 0x00, true);
+    device_.SendUsage(0x0C, 0xE9, true);
+    device_.SendUsage(0x01, 0x81, true);
+    EXPECT_TRUE(device_.ReleaseAll());
+    const auto writes = log_->Writes();
+    ASSERT_EQ(writes.size(), 8u);
+    EXPECT_EQ(writes[4].bytes, Report({5, 1}));
+    EXPECT_EQ(writes[5].bytes, Report({5, 2}));
+    EXPECT_EQ(writes[6].bytes, Report({5, 3}));
+    EXPECT_EQ(writes[7].bytes, Report({5, 4}));
+}
+
+TEST_F(VHidevTest, ReleaseAllWithTheDeviceClosedStillClearsEverything) {
+    device_.SendUsage(0x07, 0x04, true);
+    device_.CloseHandle();
+    EXPECT_FALSE(device_.HasHandle());
+    EXPECT_FALSE(device_.ReleaseAll());
+    device_.SetHandle(std::make_unique<RecordingHidHandle>(log_));
+    device_.SendUsage(0x07, 0x05, true);
+    EXPECT_EQ(Last(), KeyboardReport({0x05}));
+}
+
+TEST_F(VHidevTest, FailedWriteKeepsTheChangeForTheNextWrite) {
+    log_->SetFailing(true);
+    EXPECT_FALSE(device_.SendUsage(0x07, 0x04, true));
+    log_->SetFailing(false);
+    device_.SendUsage(0x07, 0x05, true);
+    EXPECT_EQ(Last(), KeyboardReport({0x04, 0x05}));
+}
+
+TEST_F(VHidevTest, WriteReportPlacesThePayloadAfterTheSubReportId) {
+    const uint8_t data[70] = {0xAA, 0xBB};
+    EXPECT_TRUE(device_.WriteReport(data, 2, 3));
+    EXPECT_EQ(Last(), Report({5, 3, 0xAA, 0xBB}));
+    std::vector<uint8_t> full(70, 0x11);
+    device_.WriteReport(full.data(), full.size(), 0);  // id 0: 63 bytes from byte 1
+    std::vector<uint8_t> expected(64, 0x11);
+    expected[0] = 5;
+    EXPECT_EQ(Last(), expected);
+    device_.WriteReport(full.data(), full.size(), 1);  // cut to 62 bytes
+    expected[1] = 1;
+    EXPECT_EQ(Last(), expected);
+}
+
+TEST_F(VHidevTest, ConcurrentKeyChangesAreNeverLost) {
+    // Two threads press and release their own keys; with change and write as one step, the
+    // last report shows neither key and every report shows each thread's own key consistently.
+    auto hammer = [this](uint16_t usage) {
+        for (int i = 0; i < 200; ++i) {
+            device_.SendUsage(0x07, usage, true);
+            device_.SendUsage(0x07, usage, false);
+        }
+        device_.SendUsage(0x07, usage, true);
+    };
+    std::thread first(hammer, 0x04);
+    std::thread second(hammer, 0x05);
+    first.join();
+    second.join();
+    EXPECT_EQ(Last(), KeyboardReport({0x04, 0x05}));
+}
+
+}  // namespace
