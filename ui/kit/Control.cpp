@@ -1,0 +1,286 @@
+#include "ui/kit/Control.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/Trace.h"
+#include "ui/kit/LayoutBuilder.h"
+#include "ui/kit/SApplication.h"
+#include "ui/kit/SHostWnd.h"
+#include "ui/kit/Text.h"
+
+namespace kit {
+namespace {
+
+std::optional<bool> ParseFlag(std::wstring_view value) {
+    const auto number = ParseInt(value);
+    if (number) {
+        return *number != 0;
+    }
+    if (IEquals(value, L"true")) {
+        return true;
+    }
+    if (IEquals(value, L"false")) {
+        return false;
+    }
+    return std::nullopt;
+}
+
+std::optional<Qt::Alignment> ParseAlign(std::wstring_view value) {
+    if (IEquals(value, L"left")) {
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+    if (IEquals(value, L"center")) {
+        return Qt::AlignCenter;
+    }
+    if (IEquals(value, L"right")) {
+        return Qt::AlignRight | Qt::AlignVCenter;
+    }
+    return std::nullopt;
+}
+
+// Depth first in creation order; windows of their own (dialogs owned by this one) are not
+// searched.
+template <typename Predicate>
+Control* FindDescendant(const QWidget& root, const Predicate& matches) {
+    for (QWidget* child : root.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow()) {
+            continue;
+        }
+        Control* control = Control::From(child);
+        if (control && matches(*control)) {
+            return control;
+        }
+        if (Control* found = FindDescendant(*child, matches)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Control::Control(QWidget& self) : self_(self), tags_{L"window"} {}
+
+Control::~Control() = default;
+
+Control* Control::From(QObject* object) {
+    return dynamic_cast<Control*>(object);
+}
+
+bool Control::IsClass(std::wstring_view tag) const {
+    return std::find(tags_.begin(), tags_.end(), tag) != tags_.end();
+}
+
+void Control::SetWindowText(std::wstring text) {
+    rawText_ = std::move(text);
+    Present();
+}
+
+std::wstring Control::GetWindowText() const {
+    return ToWString(shown_);
+}
+
+void Control::Retranslate() {
+    Present();
+}
+
+void Control::Present() {
+    shown_ = ToQString(TranslatesText() ? Translate(rawText_) : rawText_);
+    ShowText(shown_);
+}
+
+std::wstring Control::Translate(std::wstring_view text) const {
+    SApplication* app = SApplication::Current();
+    if (!app || text.empty()) {
+        return std::wstring(text);
+    }
+    const SHostWnd* host = GetHostWnd();
+    return app->Translators().Translate(host ? host->TranslationContext() : L"", text);
+}
+
+void Control::ShowText(const QString&) {
+    self_.update();
+}
+
+bool Control::SetAttribute(std::wstring_view name, std::wstring_view value) {
+    if (IEquals(name, L"name")) {
+        name_ = std::wstring(value);
+        return true;
+    }
+    if (IEquals(name, L"id")) {
+        const auto id = ParseInt(value);
+        id_ = id.value_or(id_);
+        return id.has_value();
+    }
+    if (IEquals(name, L"text")) {
+        SetWindowText(std::wstring(value));
+        return true;
+    }
+    if (IEquals(name, L"tip")) {
+        self_.setToolTip(ToQString(Translate(value)));
+        return true;
+    }
+    if (IEquals(name, L"visible") || IEquals(name, L"enable")) {
+        const auto flag = ParseFlag(value);
+        if (flag) {
+            IEquals(name, L"visible") ? self_.setVisible(*flag) : self_.setEnabled(*flag);
+        }
+        return flag.has_value();
+    }
+    return SetGeometryAttribute(name, value) || SetLookAttribute(name, value);
+}
+
+bool Control::SetGeometryAttribute(std::wstring_view name, std::wstring_view value) {
+    if (IEquals(name, L"pos")) {
+        auto numbers = ParseIntList(value, 4);
+        if (numbers) {
+            self_.setGeometry((*numbers)[0], (*numbers)[1], (*numbers)[2], (*numbers)[3]);
+            hasSize_ = true;
+            return true;
+        }
+        numbers = ParseIntList(value, 2);
+        if (numbers) {
+            self_.move((*numbers)[0], (*numbers)[1]);
+        }
+        return numbers.has_value();
+    }
+    if (IEquals(name, L"size")) {
+        const auto numbers = ParseIntList(value, 2);
+        if (numbers) {
+            self_.resize((*numbers)[0], (*numbers)[1]);
+            hasSize_ = true;
+        }
+        return numbers.has_value();
+    }
+    return false;
+}
+
+bool Control::SetLookAttribute(std::wstring_view name, std::wstring_view value) {
+    SApplication* app = SApplication::Current();
+    if (IEquals(name, L"skin")) {
+        style_.skin = app ? app->FindSkin(value) : nullptr;
+        return style_.skin != nullptr;
+    }
+    if (IEquals(name, L"colorText") || IEquals(name, L"colorBkgnd")) {
+        const auto color = app ? app->ResolveColor(value) : ParseHtmlColor(value);
+        if (color) {
+            (IEquals(name, L"colorText") ? style_.textColor : style_.background) = *color;
+        }
+        return color.has_value();
+    }
+    if (IEquals(name, L"fontSize")) {
+        const auto pixels = ParseInt(value);
+        style_.fontPixels = pixels.value_or(style_.fontPixels);
+        return pixels.has_value();
+    }
+    if (IEquals(name, L"bold")) {
+        const auto flag = ParseFlag(value);
+        style_.bold = flag.value_or(style_.bold);
+        return flag.has_value();
+    }
+    if (IEquals(name, L"align")) {
+        const auto align = ParseAlign(value);
+        style_.align = align.value_or(style_.align);
+        return align.has_value();
+    }
+    return false;
+}
+
+bool Control::InitFromXml(const pugi::xml_node&, const LayoutBuilder&) {
+    return false;
+}
+
+bool Control::Subscribe(EventKind kind, HandlerKey key, EventHandler handler) {
+    return events_.Subscribe(kind, std::move(key), std::move(handler));
+}
+
+bool Control::Unsubscribe(EventKind kind, const HandlerKey& key) {
+    return events_.Unsubscribe(kind, key);
+}
+
+Event Control::MakeEvent(EventKind kind) const {
+    Event event;
+    event.kind = kind;
+    event.sender = const_cast<Control*>(this);
+    event.id = id_;
+    event.name = name_;
+    return event;
+}
+
+bool Control::FireEvent(Event& event) {
+    // A handler may destroy this control (a dialog that ends and is deleted).
+    QPointer<QWidget> alive(&self_);
+    if (events_.Fire(event)) {
+        return true;
+    }
+    if (!alive) {
+        return true;
+    }
+    SHostWnd* host = GetHostWnd();
+    return host && host->OnEvent(event);
+}
+
+Control* Control::FindChildByName(std::wstring_view name) const {
+    if (name.empty()) {
+        return nullptr;
+    }
+    return FindDescendant(self_, [name](const Control& c) { return c.GetName() == name; });
+}
+
+Control* Control::FindChildByID(int id) const {
+    return FindDescendant(self_, [id](const Control& c) { return c.GetID() == id; });
+}
+
+void Control::TraceWrongClass(const Control& control, std::wstring_view expected) {
+    platform::Trace("kit: control '%s' is a %s, not a %s\n",
+                    pugi::as_utf8(control.GetName()).c_str(),
+                    pugi::as_utf8(control.GetObjectClass()).c_str(),
+                    pugi::as_utf8(std::wstring(expected)).c_str());
+}
+
+SHostWnd* Control::GetHostWnd() const {
+    for (QWidget* widget = &self_; widget; widget = widget->parentWidget()) {
+        if (auto* host = dynamic_cast<SHostWnd*>(widget)) {
+            return host;
+        }
+    }
+    return nullptr;
+}
+
+void Control::PaintBackground(QPainter& painter, int skinState) const {
+    if (style_.background.isValid()) {
+        painter.fillRect(self_.rect(), style_.background);
+    }
+    if (style_.skin) {
+        style_.skin->Draw(painter, self_.rect(), skinState);
+    }
+}
+
+void Control::PaintText(QPainter& painter, const QRect& rect) const {
+    PaintText(painter, rect, style_.align);
+}
+
+void Control::PaintText(QPainter& painter, const QRect& rect, Qt::Alignment align) const {
+    if (shown_.isEmpty()) {
+        return;
+    }
+    painter.save();
+    QFont font = self_.font();
+    if (style_.fontPixels > 0) {
+        font.setPixelSize(style_.fontPixels);
+    }
+    font.setBold(style_.bold);
+    painter.setFont(font);
+    QColor color =
+        style_.textColor.isValid() ? style_.textColor : self_.palette().color(QPalette::WindowText);
+    if (!self_.isEnabled()) {
+        color.setAlpha(110);
+    }
+    painter.setPen(color);
+    painter.drawText(rect, static_cast<int>(align) | Qt::TextWordWrap, shown_);
+    painter.restore();
+}
+
+}  // namespace kit

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <QColor>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/kit/EventSet.h"
+#include "ui/kit/Skin.h"
+
+class QObject;
+class QPainter;
+class QWidget;
+
+namespace kit {
+
+class LayoutBuilder;
+class SHostWnd;
+
+// The look that every control may be given by its layout.
+struct WindowStyle {
+    SkinPtr skin;
+    QColor textColor;
+    QColor background;
+    int fontPixels = 0;
+    bool bold = false;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// The kit's identity of a control: every control is a QWidget that also carries a name, an id,
+// its class tags (its own and its bases', for the class test), user data, its untranslated
+// text, its look and its event subscriptions.
+class Control {
+public:
+    explicit Control(QWidget& self);
+    virtual ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    static Control* From(QObject* object);
+    QWidget& Widget() const { return self_; }
+
+    const std::wstring& GetName() const { return name_; }
+    void SetName(std::wstring name) { name_ = std::move(name); }
+    int GetID() const { return id_; }
+    void SetID(int id) { id_ = id; }
+    // The control's own layout tag.
+    const std::wstring& GetObjectClass() const { return tags_.back(); }
+    // True for the control's own tag and the tags of its bases.
+    bool IsClass(std::wstring_view tag) const;
+    std::intptr_t GetUserData() const { return userData_; }
+    void SetUserData(std::intptr_t data) { userData_ = data; }
+
+    // Texts are kept untranslated and shown through the translators (edits show theirs as
+    // entered), so a language switch can translate every text again.
+    void SetWindowText(std::wstring text);
+    virtual std::wstring GetWindowText() const;
+    const std::wstring& GetRawText() const { return rawText_; }
+    virtual void Retranslate();
+    // The translation of `text` in this control's host window's context.
+    std::wstring Translate(std::wstring_view text) const;
+
+    // Layout attribute; false when the control does not know it or cannot use its value.
+    virtual bool SetAttribute(std::wstring_view name, std::wstring_view value);
+    // Builds the control's layout children itself when it answers true.
+    virtual bool InitFromXml(const pugi::xml_node& element, const LayoutBuilder& builder);
+    // After the attributes and the children are in place.
+    virtual void OnCreate() {}
+    bool HasLayoutSize() const { return hasSize_; }
+
+    template <typename T>
+    bool Subscribe(EventKind kind, T* target, bool (T::*method)(Event&)) {
+        return events_.Subscribe(
+            kind, HandlerKey::Of(target, method),
+            [target, method](Event& event) { return (target->*method)(event); });
+    }
+    bool Subscribe(EventKind kind, HandlerKey key, EventHandler handler);
+    bool Unsubscribe(EventKind kind, const HandlerKey& key);
+    std::size_t SubscriberCount(EventKind kind) const { return events_.Count(kind); }
+    // To the subscribers, then, unless one handled it, to the host window's handler.
+    bool FireEvent(Event& event);
+    Event MakeEvent(EventKind kind) const;
+
+    Control* FindChildByName(std::wstring_view name) const;
+    Control* FindChildByID(int id) const;
+    // Null (traced) when the control exists but is not of class T.
+    template <typename T>
+    T* FindChildByName2(std::wstring_view name) const {
+        return Checked<T>(FindChildByName(name));
+    }
+    template <typename T>
+    T* FindChildByID2(int id) const {
+        return Checked<T>(FindChildByID(id));
+    }
+    SHostWnd* GetHostWnd() const;
+
+    const WindowStyle& Style() const { return style_; }
+    // Background colour, then state `skinState` of the skin, over the whole control.
+    void PaintBackground(QPainter& painter, int skinState = 0) const;
+    // The shown text in `rect` with the control's colour, font and alignment.
+    void PaintText(QPainter& painter, const QRect& rect) const;
+    void PaintText(QPainter& painter, const QRect& rect, Qt::Alignment align) const;
+
+protected:
+    void AddClassTag(std::wstring tag) { tags_.push_back(std::move(tag)); }
+    const QString& ShownText() const { return shown_; }
+    // Shows a new text; controls that display it elsewhere than in their painting override it.
+    virtual void ShowText(const QString& text);
+    // Edits show their text as entered.
+    virtual bool TranslatesText() const { return true; }
+
+private:
+    template <typename T>
+    static T* Checked(Control* control) {
+        if (!control) {
+            return nullptr;
+        }
+        if (!control->IsClass(T::kTag)) {
+            TraceWrongClass(*control, T::kTag);
+            return nullptr;
+        }
+        return dynamic_cast<T*>(control);
+    }
+    void Present();
+    static void TraceWrongClass(const Control& control, std::wstring_view expected);
+    bool SetGeometryAttribute(std::wstring_view name, std::wstring_view value);
+    bool SetLookAttribute(std::wstring_view name, std::wstring_view value);
+
+    QWidget& self_;
+    std::wstring name_;
+    int id_ = 0;
+    std::vector<std::wstring> tags_;
+    std::intptr_t userData_ = 0;
+    std::wstring rawText_;
+    QString shown_;
+    bool hasSize_ = false;
+    WindowStyle style_;
+    EventSet events_;
+};
+
+}  // namespace kit

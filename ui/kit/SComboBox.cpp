@@ -1,0 +1,107 @@
+#include "ui/kit/SComboBox.h"
+
+#include "ui/kit/Text.h"
+
+namespace kit {
+namespace {
+
+constexpr int kDataRole = Qt::UserRole;
+constexpr int kSourceTextRole = Qt::UserRole + 1;
+
+}  // namespace
+
+SComboBox::SComboBox(QWidget* parent) : QComboBox(parent), Control(static_cast<QWidget&>(*this)) {
+    AddClassTag(kTag);
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const int previous = last_;
+        last_ = index;
+        if (!quiet_ && previous != index) {
+            Notify(previous, index);
+        }
+    });
+}
+
+bool SComboBox::SetCurSel(int index, bool notify) {
+    if (index < -1 || index >= count() || index == currentIndex()) {
+        return false;
+    }
+    const int previous = currentIndex();
+    quiet_ = true;
+    setCurrentIndex(index);
+    quiet_ = false;
+    if (notify) {
+        Notify(previous, index);
+    }
+    return true;
+}
+
+int SComboBox::AddItem(const std::wstring& text, std::intptr_t data) {
+    return AddItem(text, data, false);
+}
+
+int SComboBox::AddItem(const std::wstring& text, std::intptr_t data, bool fromLayout) {
+    const int selected = currentIndex();
+    quiet_ = true;
+    addItem(ToQString(fromLayout ? Translate(text) : text), QVariant::fromValue<qlonglong>(data));
+    if (fromLayout) {
+        setItemData(count() - 1, ToQString(text), kSourceTextRole);
+    }
+    // Qt selects the first item added to an empty list; the kit's lists start without one.
+    setCurrentIndex(selected);
+    quiet_ = false;
+    return count() - 1;
+}
+
+std::intptr_t SComboBox::GetItemData(int index) const {
+    if (index < 0 || index >= count()) {
+        return 0;
+    }
+    return static_cast<std::intptr_t>(itemData(index, kDataRole).toLongLong());
+}
+
+std::wstring SComboBox::GetItemText(int index) const {
+    return index < 0 || index >= count() ? std::wstring() : ToWString(itemText(index));
+}
+
+void SComboBox::ResetContent() {
+    quiet_ = true;
+    clear();
+    quiet_ = false;
+}
+
+bool SComboBox::SetAttribute(std::wstring_view name, std::wstring_view value) {
+    if (IEquals(name, L"curSel")) {
+        const auto index = ParseInt(value);
+        initialSelection_ = index.value_or(-1);
+        return index.has_value();
+    }
+    return Control::SetAttribute(name, value);
+}
+
+bool SComboBox::InitFromXml(const pugi::xml_node& element, const LayoutBuilder&) {
+    for (const auto& item : element.children("item")) {
+        const auto text = item.attribute("text");
+        AddItem(Widen(text ? text.value() : item.text().get()),
+                static_cast<std::intptr_t>(item.attribute("data").as_llong()), true);
+    }
+    SetCurSel(initialSelection_, false);
+    return true;
+}
+
+void SComboBox::Retranslate() {
+    for (int i = 0; i < count(); ++i) {
+        const QVariant source = itemData(i, kSourceTextRole);
+        if (source.isValid()) {
+            setItemText(i, ToQString(Translate(ToWString(source.toString()))));
+        }
+    }
+}
+
+void SComboBox::Notify(int oldIndex, int newIndex) {
+    Event event = MakeEvent(EventKind::SelectionChange);
+    event.oldIndex = oldIndex;
+    event.newIndex = newIndex;
+    FireEvent(event);
+}
+
+}  // namespace kit

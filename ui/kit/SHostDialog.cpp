@@ -1,0 +1,71 @@
+#include "ui/kit/SHostDialog.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+
+namespace kit {
+
+SHostDialog::SHostDialog(std::wstring layout, QWidget* parent)
+    : SHostWnd(std::move(layout), parent) {
+    AddClassTag(kTag);
+}
+
+int SHostDialog::DoModal(QWidget* owner) {
+    if (owner && parentWidget() != owner) {
+        setParent(owner, Qt::Dialog);
+    }
+    if (!IsCreated()) {
+        Create();
+        OnInitDialog();
+    }
+    ended_ = false;
+    result_ = kCancel;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    QEventLoop loop;
+    loop_ = &loop;
+    if (!ended_) {
+        loop.exec();
+    }
+    loop_ = nullptr;
+    hide();
+    return result_;
+}
+
+void SHostDialog::EndDialog(int result) {
+    if (ended_) {
+        return;
+    }
+    ended_ = true;
+    result_ = result;
+    if (loop_) {
+        loop_->quit();
+    }
+}
+
+bool SHostDialog::OnEvent(Event& event) {
+    if (SHostWnd::OnEvent(event)) {
+        return true;
+    }
+    if (event.kind == EventKind::Command && (event.id == kOk || event.id == kCancel)) {
+        EndDialog(event.id);
+        return true;
+    }
+    return false;
+}
+
+void SHostDialog::closeEvent(QCloseEvent* event) {
+    EndDialog(kCancel);
+    event->ignore();
+}
+
+void SHostDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        EndDialog(kCancel);
+        return;
+    }
+    SHostWnd::keyPressEvent(event);
+}
+
+}  // namespace kit

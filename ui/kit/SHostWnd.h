@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QWidget>
+
+#include <string>
+
+#include "ui/kit/Control.h"
+
+namespace kit {
+
+// A top-level window built from a layout resource. Controls' events that their subscribers
+// leave unhandled come to OnEvent; menu and tray commands come to OnMenuCommand.
+class SHostWnd : public QWidget, public Control {
+public:
+    static constexpr const wchar_t* kTag = L"hostwnd";
+
+    // `layout` is the layout resource, "type:name" (e.g. "LAYOUT:XML_MAINWND").
+    explicit SHostWnd(std::wstring layout, QWidget* parent = nullptr);
+
+    // Builds the window from its layout. False (traced) when the layout is missing or
+    // malformed; the window is then empty.
+    bool Create();
+    bool IsCreated() const { return created_; }
+
+    virtual bool OnEvent(Event& event);
+    // The handler that OnEvent calls unless a subclass replaces OnEvent.
+    void SetEventHandler(EventHandler handler) { handler_ = std::move(handler); }
+    virtual void OnMenuCommand(int /*id*/) {}
+
+    // The translation context of the layout's texts (the root's "trCtx").
+    const std::wstring& TranslationContext() const { return context_; }
+    // Translates every text of the window again, then fires the language-changed event.
+    void OnLanguageChanged();
+
+    // Hides the window for good; the main window's destruction ends the message loop.
+    void DestroyWindow();
+    bool IsDestroyed() const { return destroyed_; }
+
+    bool SetAttribute(std::wstring_view name, std::wstring_view value) override;
+
+protected:
+    virtual void OnDestroy() {}
+    void ShowText(const QString& text) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::wstring layout_;
+    std::wstring context_;
+    EventHandler handler_;
+    bool created_ = false;
+    bool destroyed_ = false;
+};
+
+}  // namespace kit

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+namespace kit {
+
+// Buttons of a message box, and its answers.
+enum class MessageButtons { Ok, OkCancel };
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+
+// The kit's message box, built from the layout "LAYOUT:SYS_XML_MSGBOX" ("msgtitle", "msgtext",
+// and the buttons "button1st", "button2nd"); a QMessageBox when that layout is missing.
+// Answers kIdOk or kIdCancel (closing the box cancels).
+int SMessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption,
+                MessageButtons buttons);
+
+}  // namespace kit

@@ -1,0 +1,96 @@
+#include "ui/kit/SShellNotifyIcon.h"
+
+#include <QCursor>
+
+#include "platform/Trace.h"
+#include "ui/kit/SApplication.h"
+#include "ui/kit/SHostWnd.h"
+#include "ui/kit/Text.h"
+
+namespace kit {
+namespace {
+
+QIcon LoadIcon(std::wstring_view name) {
+    SApplication* app = SApplication::Current();
+    if (!app) {
+        return {};
+    }
+    std::wstring path = app->Resources().FilePath(name);
+    if (path.empty()) {
+        path = app->Resources().FilePath(L"ICON", name);
+    }
+    return path.empty() ? QIcon() : QIcon(ToQString(path));
+}
+
+}  // namespace
+
+SShellNotifyIcon::SShellNotifyIcon(QWidget* parent) : SWindow(parent) {
+    AddClassTag(kTag);
+    setFixedSize(0, 0);
+    tray_.setIcon(LoadIcon(L"ICON_LOGO"));
+    QObject::connect(&tray_, &QSystemTrayIcon::activated, this,
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger) {
+                             ToggleHostVisibility();
+                         } else if (reason == QSystemTrayIcon::Context) {
+                             ShowMenu(QCursor::pos());
+                         }
+                     });
+}
+
+bool SShellNotifyIcon::SetAttribute(std::wstring_view name, std::wstring_view value) {
+    if (IEquals(name, L"menu")) {
+        menu_ = std::wstring(value);
+        return true;
+    }
+    if (IEquals(name, L"ico")) {
+        const QIcon icon = LoadIcon(value);
+        if (!icon.isNull()) {
+            tray_.setIcon(icon);
+        }
+        return !icon.isNull();
+    }
+    if (IEquals(name, L"tip")) {
+        tip_ = std::wstring(value);
+        tray_.setToolTip(ToQString(Translate(tip_)));
+        return true;
+    }
+    return SWindow::SetAttribute(name, value);
+}
+
+void SShellNotifyIcon::OnCreate() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        platform::Trace("kit: no system tray; the tray icon is not shown\n");
+        return;
+    }
+    tray_.show();
+}
+
+void SShellNotifyIcon::Retranslate() {
+    SWindow::Retranslate();
+    tray_.setToolTip(ToQString(Translate(tip_)));
+}
+
+void SShellNotifyIcon::ToggleHostVisibility() {
+    SHostWnd* host = GetHostWnd();
+    if (!host) {
+        return;
+    }
+    if (host->isVisible()) {
+        host->hide();
+        return;
+    }
+    host->isMinimized() ? host->showNormal() : host->show();
+    host->raise();
+    host->activateWindow();
+}
+
+void SShellNotifyIcon::ShowMenu(const QPoint& screenPos) {
+    SHostWnd* host = GetHostWnd();
+    SMenu menu;
+    if (host && menu.LoadMenu(menu_)) {
+        menu.Popup(screenPos, *host);
+    }
+}
+
+}  // namespace kit

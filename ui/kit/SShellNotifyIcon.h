@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSystemTrayIcon>
+
+#include "ui/kit/SMenu.h"
+#include "ui/kit/SWindow.h"
+
+namespace kit {
+
+// The tray icon ("shellnotifyicon", attributes "menu", "ico", "tip"). A left click hides its
+// host window when it is visible and otherwise shows it in front; a right click pops the menu
+// up at the cursor, whose commands go to the host's OnMenuCommand.
+class SShellNotifyIcon : public SWindow {
+public:
+    static constexpr const wchar_t* kTag = L"shellnotifyicon";
+
+    explicit SShellNotifyIcon(QWidget* parent = nullptr);
+
+    bool SetAttribute(std::wstring_view name, std::wstring_view value) override;
+    void OnCreate() override;
+    void Retranslate() override;
+
+    void ToggleHostVisibility();
+    void ShowMenu(const QPoint& screenPos);
+    QSystemTrayIcon& TrayIcon() { return tray_; }
+
+private:
+    QSystemTrayIcon tray_;
+    std::wstring menu_ = L"SMENU:menu_tray";
+    std::wstring tip_;
+};
+
+}  // namespace kit

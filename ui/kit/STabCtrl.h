@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+#include "ui/kit/Control.h"
+#include "ui/kit/SWindow.h"
+
+namespace kit {
+
+// A page of a tab control ("page"): "title" is its item's text, "iconIndex" the state of the
+// tab control's icon skin shown on its item (-1: the item's index).
+class STabPage : public SWindow {
+public:
+    static constexpr const wchar_t* kTag = L"page";
+
+    explicit STabPage(QWidget* parent = nullptr);
+
+    QString Title() const { return title_; }
+    int IconIndex() const { return iconIndex_; }
+    bool SetAttribute(std::wstring_view name, std::wstring_view value) override;
+    void Retranslate() override;
+
+private:
+    std::wstring rawTitle_;
+    QString title_;
+    int iconIndex_ = -1;
+};
+
+// Tab control ("tabctrl"): a row of items over the pages. Attributes: "curSel", "tabWidth",
+// "tabHeight", "tabSkin" (item states 0 normal, 1 hovered, 2 selected), "iconSkin", "iconPos",
+// "colorTextSel". Fires the page change event when the page changes, and the item hover and
+// leave events (value: the item index) as the mouse moves over the items.
+class STabCtrl : public QWidget, public Control {
+public:
+    static constexpr const wchar_t* kTag = L"tabctrl";
+
+    explicit STabCtrl(QWidget* parent = nullptr);
+
+    int GetCurSel() const { return current_; }
+    // Answers whether the page changed; a change fires the page change event.
+    bool SetCurSel(int index);
+    int GetItemCount() const { return static_cast<int>(pages_.size()); }
+    STabPage* GetPage(int index) const;
+    QRect TitleRect() const;
+    QRect ItemRect(int index) const;
+    int HoveredItem() const { return hovered_; }
+
+    bool SetAttribute(std::wstring_view name, std::wstring_view value) override;
+    bool InitFromXml(const pugi::xml_node& element, const LayoutBuilder& builder) override;
+    void OnCreate() override;
+    QSize sizeHint() const override { return {320, 200}; }
+
+protected:
+    // The layout tag that makes a page.
+    virtual bool IsPageTag(std::wstring_view tag) const { return tag == STabPage::kTag; }
+    virtual void DrawHeaderBackground(QPainter& /*painter*/, const QRect& /*title*/) {}
+    // state: 0 normal, 1 hovered, 2 selected.
+    virtual void DrawItem(QPainter& painter, const QRect& rect, int index, int state);
+    void DrawItemSkin(QPainter& painter, const QRect& rect, int state) const;
+    QRect IconRect(const QRect& item) const;
+    void DrawItemText(QPainter& painter, const QRect& rect, int index, int state) const;
+    const SkinPtr& IconSkin() const { return iconSkin_; }
+    void UpdateItem(int index) { update(ItemRect(index)); }
+
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    int HitItem(const QPoint& point) const;
+    void SetHovered(int index);
+    void ShowCurrentPage();
+    void LayoutPages();
+    void FireItemEvent(EventKind kind, int index);
+
+    std::vector<STabPage*> pages_;
+    int current_ = -1;
+    int initial_ = 0;
+    int hovered_ = -1;
+    int tabWidth_ = 90;
+    int tabHeight_ = 30;
+    SkinPtr itemSkin_;
+    SkinPtr iconSkin_;
+    std::optional<QPoint> iconPos_;
+    QColor selectedText_;
+};
+
+}  // namespace kit

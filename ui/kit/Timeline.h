@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QTimer>
+
+#include <vector>
+
+namespace kit {
+
+// Called on every frame of the timeline; each call stands for Timeline::kFrameMs.
+class ITimelineHandler {
+public:
+    virtual void OnNextFrame() = 0;
+
+protected:
+    ~ITimelineHandler() = default;
+};
+
+// The animation timeline: a 10 ms frame tick for animated controls. Normally a timer drives
+// it; with automatic driving off (tests), frames happen only through Tick(), so a test moves
+// time exactly.
+class Timeline {
+public:
+    static constexpr int kFrameMs = 10;
+
+    Timeline();
+
+    void SetAutomatic(bool automatic);
+    // A handler is registered at most once.
+    void Register(ITimelineHandler* handler);
+    void Unregister(ITimelineHandler* handler);
+    bool IsRegistered(const ITimelineHandler* handler) const;
+    // One frame for every registered handler.
+    void Tick();
+    // `frames` frames, as if frames × 10 ms had passed.
+    void Advance(int frames);
+
+private:
+    void UpdateTimer();
+
+    QTimer timer_;
+    bool automatic_ = true;
+    std::vector<ITimelineHandler*> handlers_;
+};
+
+}  // namespace kit
