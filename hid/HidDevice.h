@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/HidPlatform.h"
@@ -11,6 +13,8 @@
 class HidDevice {
 public:
     static constexpr uint32_t kDefaultOpenMode = 0xC0000003;
+    static constexpr int kReportLength = 8;
+    static constexpr int kWriteTimeoutMs = 3000;
 
     HidDevice();
     ~HidDevice();
@@ -32,12 +36,25 @@ public:
 
     // Neither closed nor failed.
     bool IsOpen() const;
-    const platform::HidCaps& caps() const { return caps_; }
+    platform::HidCaps caps() const;
 
 private:
     enum class State { kClosed, kFailed, kOpen };
 
-    bool overlappedIo_ = true;
+    // What one operation works with. A transfer keeps its own reference to the handle, so a
+    // Close or Open on another thread never destroys a handle that is still in use.
+    struct Snapshot {
+        std::shared_ptr<platform::IHidHandle> handle;
+        State state = State::kClosed;
+        platform::HidCaps caps{};
+        uint32_t HandleTraceValue() const;
+    };
+
+    Snapshot Current() const;
+    void Publish(std::shared_ptr<platform::IHidHandle> handle, State state,
+                 const std::optional<platform::HidCaps>& caps);
+
+    mutable std::mutex mutex_;  // guards the fields below; held only to copy or replace them
     platform::HidCaps caps_{};
     State state_ = State::kClosed;
     std::shared_ptr<platform::IHidHandle> handle_;

@@ -34,14 +34,20 @@ std::vector<HidInterfaceInfo> EnumerateHidInterfaces(int32_t vendorId, const int
                                                      int32_t interfaceNumber,
                                                      int32_t collectionNumber);
 
+class AppConfig;
+
 // Judged against the usb identity of AppConfig.
 bool MatchesConfiguredKeyboard(const wchar_t* path);
+// The same rule against a given configuration.
+bool MatchesKeyboardIdentity(const wchar_t* path, const AppConfig& config);
 
 // The virtual device's collection (vendor 0xDEED, product 0xFEED, usage page 0xFF00, usage
-// 0x01), opened for reading and writing; nullptr-handle and false when absent.
+// 0x01), opened for reading and writing; nullptr-handle and false when absent. When several
+// collections pass, the first one listed is kept.
 bool FindVirtualHidDevice(std::unique_ptr<platform::IHidHandle>& handle);
 
 // Device-change registration: the receiver gets arrivals and removals of HID interface paths
-// on its own thread (the Qt main window posts them; see platform/HidPlatform.h).
+// on its own thread (the Qt main window posts them; see platform/HidPlatform.h). nullptr when
+// nothing can be watched; watching stops when the monitor is destroyed.
 std::unique_ptr<platform::IDeviceMonitor> RegisterDeviceInterfaceNotification(
     platform::DeviceChangeCallback callback);
