@@ -1,34 +1,24 @@
 #include "sim/ControlClient.h"
 
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/linux/UnixSocket.h"
 
 namespace sim {
 
-ControlClient::~ControlClient() {
-    if (fd_ >= 0) {
-        close(fd_);
-    }
-}
-
 bool ControlClient::Connect(const std::string& socketPath) {
-    sockaddr_un address{};
-    if (socketPath.size() >= sizeof address.sun_path) {
-        return false;
-    }
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    return fd_ >= 0 &&
-           connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    fd_ = platform::ConnectUnixSocket(socketPath);
+    return fd_.valid();
 }
 
 std::optional<std::vector<std::string>> ControlClient::Execute(const std::string& command) {
     const std::string line = command + "\n";
-    if (send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
+    const platform::Deadline deadline = platform::Deadline::After(kAnswerTimeoutMs);
+    if (!platform::SendAll(fd_.get(), {line.begin(), line.end()}, deadline)) {
         return std::nullopt;
     }
     std::vector<std::string> answer;
@@ -42,11 +32,14 @@ std::optional<std::vector<std::string>> ControlClient::Execute(const std::string
             }
         }
         char buffer[4096];
-        const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
-        if (got <= 0) {
+        if (!platform::PollFor(fd_.get(), POLLIN, deadline)) {
             return std::nullopt;
         }
-        pending_.append(buffer, static_cast<std::size_t>(got));
+        const ssize_t got = recv(fd_.get(), buffer, sizeof buffer, 0);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+            return std::nullopt;
+        }
+        pending_.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     }
 }
 

@@ -3,13 +3,13 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "platform/Trace.h"
+#include "platform/linux/UnixSocket.h"
 
 namespace sim {
 
@@ -17,29 +17,21 @@ UnixServer::~UnixServer() {
     Close();
 }
 
+// Listens under a temporary name and renames it into place, so the socket file appears only
+// once it accepts and already has its mode: nobody ever connects to a wider-open socket.
 bool UnixServer::Listen(const std::string& path) {
-    sockaddr_un address{};
-    if (path.size() >= sizeof address.sun_path) {
-        return false;
-    }
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
-        return false;
-    }
-    unlink(path.c_str());
-    // Bound but not yet listening, nobody can connect: the mode is set before anyone could.
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        chmod(path.c_str(), 0600) != 0 || listen(fd, 16) != 0) {
+    const std::string temporary = path + ".starting";
+    unlink(temporary.c_str());
+    platform::UniqueFd fd = platform::ListenUnixSocket(temporary);
+    if (!fd.valid() || chmod(temporary.c_str(), 0600) != 0 ||
+        rename(temporary.c_str(), path.c_str()) != 0) {
         platform::Trace("vhidsim: cannot listen on %s: %s\n", path.c_str(), std::strerror(errno));
-        close(fd);
-        unlink(path.c_str());
+        unlink(temporary.c_str());
         return false;
     }
-    listenFd_ = fd;
+    listenFd_ = std::move(fd);
     path_ = path;
-    loop_.Watch(fd, POLLIN, [this](short) { Accept(); });
+    loop_.Watch(listenFd_.get(), POLLIN, [this](short) { Accept(); });
     return true;
 }
 
@@ -47,11 +39,10 @@ void UnixServer::Close() {
     while (!connections_.empty()) {
         Drop(connections_.begin()->first);
     }
-    if (listenFd_ >= 0) {
-        loop_.Unwatch(listenFd_);
-        close(listenFd_);
+    if (listenFd_.valid()) {
+        loop_.Unwatch(listenFd_.get());
+        listenFd_.Reset();
         unlink(path_.c_str());
-        listenFd_ = -1;
     }
 }
 
@@ -65,7 +56,7 @@ bool UnixServer::PeerAllowed(int fd) const {
 }
 
 void UnixServer::Accept() {
-    const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    const int fd = accept4(listenFd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) {
         return;
     }

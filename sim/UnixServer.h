@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/UniqueFd.h"
 #include "sim/EventLoop.h"
 
 namespace sim {
@@ -56,7 +57,7 @@ private:
 
     EventLoop& loop_;
     IConnectionHandler& handler_;
-    int listenFd_ = -1;
+    platform::UniqueFd listenFd_;
     std::string path_;
     ConnectionId nextId_ = 1;
     std::map<ConnectionId, Connection> connections_;

@@ -3,44 +3,23 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
 
 #include "SimFixture.h"
 #include "engine/FilterDevice.h"
 #include "platform/FilterProtocol.h"
 #include "platform/FrameCodec.h"
 #include "platform/linux/SocketHidHandle.h"
+#include "platform/linux/UnixSocket.h"
 
 namespace sim::testing {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-int ConnectTo(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Sends everything it can; a peer that hangs up midway is one of the expected outcomes.
+// Sends what the peer takes within a moment; a peer that hangs up midway is one of the
+// expected outcomes.
 void SendAll(int fd, const Bytes& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t sent = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (sent <= 0) {
-            return;
-        }
-        done += static_cast<std::size_t>(sent);
-    }
+    platform::SendAll(fd, bytes, platform::Deadline::After(2000));
 }
 
 // True once the peer closed the connection; everything it sent before is read and dropped.
@@ -168,8 +147,9 @@ protected:
 TEST_P(HostileClientTest, NeverCrashesOrWedgesTheSimulator) {
     ASSERT_TRUE(sim_.started());
     const HostileCase& hostile = GetParam();
-    const int fd = ConnectTo(sim_.root() + "/" + hostile.socket);
-    ASSERT_GE(fd, 0);
+    platform::UniqueFd connection = platform::ConnectUnixSocket(sim_.root() + "/" + hostile.socket);
+    ASSERT_TRUE(connection.valid());
+    const int fd = connection.get();
     SendAll(fd, hostile.bytes);
     switch (hostile.outcome) {
         case Outcome::kDropped:
@@ -182,7 +162,7 @@ TEST_P(HostileClientTest, NeverCrashesOrWedgesTheSimulator) {
         case Outcome::kVanishes:
             break;
     }
-    close(fd);
+    connection.Reset();
     ExpectStillServing();
 }
 
@@ -192,14 +172,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileClientTest, ::testing::ValuesIn(Cases()),
 TEST(HostileClientLimitTest, TooManyConnectionsAreRefusedWithoutHarmToTheOthers) {
     RunningSimulator sim;
     ASSERT_TRUE(sim.started());
-    std::vector<int> fds;
+    std::vector<platform::UniqueFd> connections;
     for (std::size_t i = 0; i < UnixServer::kMaxConnections + 8; ++i) {
-        fds.push_back(ConnectTo(sim.root() + "/" + filterproto::kSocketName));
+        connections.push_back(
+            platform::ConnectUnixSocket(sim.root() + "/" + filterproto::kSocketName));
     }
-    EXPECT_TRUE(DroppedByPeer(fds.back()));
-    for (const int fd : fds) {
-        close(fd);
-    }
+    EXPECT_TRUE(DroppedByPeer(connections.back().get()));
+    connections.clear();
     // Once the simulator has seen them go, there is room again.
     EXPECT_TRUE(WaitFor([] {
         FilterDevice device;
