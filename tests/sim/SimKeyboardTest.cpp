@@ -1,19 +1,25 @@
-// The simulated keyboard and virtual device, driven through the program's socket HID handles.
+// The simulated keyboard and virtual device, driven through the program's own HID layer:
+// discovery, HidDevice, the virtual device finder and the device-change monitor.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <mutex>
+
 #include "SimFixture.h"
-#include "platform/linux/SocketHidHandle.h"
+#include "hid/HidDevice.h"
+#include "hid/HidDiscovery.h"
 
 namespace sim::testing {
 namespace {
 
-constexpr std::size_t kControlCollection = 1;  // the second, as config.xml says (subdevice 2)
+constexpr int32_t kVendor = 0x1A2C;
+constexpr int32_t kProduct = 0x0E24;
 
-SimulatorOptions QuickRestartWithFirmware12() {
+SimulatorOptions Options(bool extraInterfaces) {
     SimulatorOptions options;
     options.firmware = {1, 2};
     options.restartDelay = std::chrono::milliseconds(300);
+    options.extraInterfaces = extraInterfaces;
     return options;
 }
 
@@ -22,142 +28,154 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &status) == 0;
 }
 
-class SimKeyboardTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(sim_.started()); }
-    std::unique_ptr<platform::IHidHandle> OpenControl() {
-        return platform::OpenSocketHid(sim_.HidSocket("keyboard-if1.sock"), kControlCollection);
-    }
-
-    RunningSimulator sim_{QuickRestartWithFirmware12()};
-};
-
-TEST_F(SimKeyboardTest, ShowsTheConfiguredIdentityAndControlCollection) {
-    const auto handle = OpenControl();
-    ASSERT_TRUE(handle);
-    platform::HidAttributes attributes;
-    ASSERT_TRUE(handle->GetAttributes(attributes));
-    EXPECT_EQ(attributes.vendorId, 0x1A2C);
-    EXPECT_EQ(attributes.productId, 0x0E24);
-    platform::HidCaps caps;
-    ASSERT_TRUE(handle->GetCaps(caps));
-    EXPECT_EQ(caps.featureReportByteLength, 8);
-    EXPECT_EQ(caps.outputReportByteLength, 8);
-    EXPECT_EQ(caps.usagePage, 0xFF01);
-    EXPECT_FALSE(platform::OpenSocketHid(sim_.HidSocket("keyboard-if1.sock"), 2));
+HidPathIds Ids(const std::wstring& path) {
+    HidPathIds ids;
+    ParseHidInterfacePath(path.c_str(), &ids.vendorId, &ids.productId, &ids.interfaceNumber,
+                          &ids.collectionNumber);
+    return ids;
 }
 
-TEST_F(SimKeyboardTest, RecordsTheLightingReports) {
-    const auto handle = OpenControl();
-    ASSERT_TRUE(handle);
+// Device changes as the main window would receive them.
+class ChangeRecorder {
+public:
+    void Record(platform::DeviceChange change, const std::wstring& path) {
+        std::lock_guard lock(mutex_);
+        changes_.emplace_back(change, path);
+    }
+    bool Saw(platform::DeviceChange change, int32_t interfaceNumber, int32_t collection) {
+        std::lock_guard lock(mutex_);
+        for (const auto& [seen, path] : changes_) {
+            const HidPathIds ids = Ids(path);
+            if (seen == change && ids.vendorId == kVendor &&
+                ids.interfaceNumber == interfaceNumber && ids.collectionNumber == collection) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<platform::DeviceChange, std::wstring>> changes_;
+};
+
+class SimKeyboardTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { ASSERT_TRUE(sim_.started()); }
+    // As the main window opens it: the configured identity, interface 1, collection 2.
+    bool OpenKeyboard() {
+        return keyboard_.Open(kVendor, 1, &kProduct, 1, 2, nullptr, HidDevice::kDefaultOpenMode);
+    }
+
+    RunningSimulator sim_{Options(GetParam())};
+    HidDevice keyboard_;
+};
+
+TEST_P(SimKeyboardTest, TheIdentityFilterFindsExactlyTheControlCollection) {
+    const auto control = EnumerateHidInterfaces(kVendor, &kProduct, 1, 1, 2);
+    ASSERT_EQ(control.size(), 1u);
+    EXPECT_EQ(control[0].collectionUsagePage, 0xFF01);
+    EXPECT_EQ(control[0].versionNumber, 0x0102);
+    EXPECT_NE(control[0].path.find(L"&mi_01&col02"), std::wstring::npos);
+
+    const auto sameInterface = EnumerateHidInterfaces(kVendor, &kProduct, 1, 1, -1);
+    ASSERT_EQ(sameInterface.size(), 2u);
+    EXPECT_EQ(sameInterface[0].collectionUsagePage, 0x0C);
+    // Extra interfaces: a boot keyboard (one collection, so no &col) and a mouse with a
+    // look-alike vendor collection.
+    EXPECT_EQ(EnumerateHidInterfaces(kVendor, nullptr, 0, -1, -1).size(), GetParam() ? 5u : 2u);
+    EXPECT_EQ(EnumerateHidInterfaces(kVendor, nullptr, 0, 0, -1).size(), GetParam() ? 1u : 0u);
+    EXPECT_EQ(EnumerateHidInterfaces(kVendor, nullptr, 0, -1, 2).size(), GetParam() ? 2u : 1u);
+}
+
+TEST_P(SimKeyboardTest, RecordsTheLightingReports) {
+    ASSERT_TRUE(OpenKeyboard());
+    EXPECT_EQ(keyboard_.caps().featureReportByteLength, 8);
+    EXPECT_EQ(keyboard_.caps().outputReportByteLength, 8);
     const uint8_t effect[8] = {0x07, 0xFF, 0xFF, 0x05, 0x03, 0x02, 0x01, 0x00};
     const uint8_t side[8] = {0x07, 0xFF, 0xFF, 0x20, 0x00, 0x00, 0x75, 0x00};
-    ASSERT_TRUE(handle->SetFeature(effect, 8));
-    ASSERT_TRUE(handle->SetFeature(side, 8));
+    ASSERT_TRUE(keyboard_.SetFeature(effect));
+    ASSERT_TRUE(keyboard_.SetFeature(side));
     EXPECT_TRUE(AnyLineHas(sim_.Lines("read keyboard"),
-                           {"\"request\":\"set_feature\"", "07 ff ff 05 03 02 01 00"}));
+                           {"\"interface\":1", "\"set_feature\"", "07 ff ff 05 03 02 01 00"}));
     const auto lighting = sim_.Lines("lighting");
     EXPECT_TRUE(AnyLineHas(lighting, {"\"effect\"", "07 ff ff 05 03 02 01 00"}));
     EXPECT_TRUE(AnyLineHas(lighting, {"\"side\"", "07 ff ff 20 00 00 75 00"}));
 }
 
-TEST_F(SimKeyboardTest, AnswersTheFirmwareVersion) {
-    const auto handle = OpenControl();
-    ASSERT_TRUE(handle);
+TEST_P(SimKeyboardTest, AnswersTheFirmwareVersion) {
+    ASSERT_TRUE(OpenKeyboard());
     uint8_t report[8] = {0x07, 0xF1};
-    ASSERT_TRUE(handle->SetFeature(report, 8));
-    ASSERT_TRUE(handle->GetFeature(report, 8));
+    ASSERT_TRUE(keyboard_.SetFeature(report));
+    ASSERT_TRUE(keyboard_.GetFeature(report));
     EXPECT_EQ(report[1], 1);
     EXPECT_EQ(report[2], 2);
 
     ASSERT_TRUE(Succeeded(sim_.Control("firmware 1.0")));
     uint8_t again[8] = {0x07, 0xF1};
-    ASSERT_TRUE(handle->SetFeature(again, 8));
-    ASSERT_TRUE(handle->GetFeature(again, 8));
+    ASSERT_TRUE(keyboard_.SetFeature(again));
+    ASSERT_TRUE(keyboard_.GetFeature(again));
     EXPECT_EQ(again[1] * 256 + again[2], 256);
 }
 
-TEST_F(SimKeyboardTest, RefusesAnUnknownReport) {
-    const auto handle = OpenControl();
-    ASSERT_TRUE(handle);
+TEST_P(SimKeyboardTest, RefusesAnUnknownReport) {
+    ASSERT_TRUE(OpenKeyboard());
     const uint8_t unknown[8] = {0x07, 0x42};
-    EXPECT_FALSE(handle->SetFeature(unknown, 8));
+    EXPECT_FALSE(keyboard_.SetFeature(unknown));
     EXPECT_TRUE(AnyLineHas(sim_.Lines("read keyboard"), {"07 42 00", "\"accepted\":false"}));
 }
 
-TEST_F(SimKeyboardTest, FactoryResetMakesTheKeyboardLeaveAndComeBack) {
-    const std::string socket = sim_.HidSocket("keyboard-if1.sock");
-    const auto handle = OpenControl();
-    ASSERT_TRUE(handle);
+TEST_P(SimKeyboardTest, FactoryResetMakesTheKeyboardLeaveAndComeBack) {
+    ChangeRecorder changes;
+    const auto monitor = RegisterDeviceInterfaceNotification(
+        [&changes](platform::DeviceChange change, const std::wstring& path) {
+            changes.Record(change, path);
+        });
+    ASSERT_TRUE(monitor);
+    ASSERT_TRUE(OpenKeyboard());
     const uint8_t reset[8] = {0x07, 0xF0, 0xAA};
-    EXPECT_EQ(handle->Write(reset, 8, 3000), 8);
-    EXPECT_TRUE(WaitFor([&] { return !Exists(socket); })) << "the keyboard never left";
-    EXPECT_TRUE(WaitFor([&] { return Exists(socket); })) << "the keyboard never came back";
-    EXPECT_TRUE(OpenControl());
+    EXPECT_EQ(keyboard_.Write(reset), 8);
+    EXPECT_TRUE(WaitFor([&] { return changes.Saw(platform::DeviceChange::kRemoval, 1, 2); }))
+        << "the keyboard never left";
+    EXPECT_TRUE(WaitFor([&] { return changes.Saw(platform::DeviceChange::kArrival, 1, 2); }))
+        << "the keyboard never came back";
+    EXPECT_TRUE(OpenKeyboard());
+    EXPECT_TRUE(sim_.Lines("lighting").empty());
 }
 
-TEST_F(SimKeyboardTest, UnplugAndPlugOnCommand) {
-    const std::string socket = sim_.HidSocket("keyboard-if1.sock");
+TEST_P(SimKeyboardTest, UnplugAndPlugOnCommand) {
     ASSERT_TRUE(Succeeded(sim_.Control("unplug")));
-    EXPECT_FALSE(Exists(socket));
-    EXPECT_FALSE(OpenControl());
+    EXPECT_FALSE(Exists(sim_.HidSocket("keyboard-if1.sock")));
+    EXPECT_FALSE(OpenKeyboard());
     EXPECT_FALSE(Succeeded(sim_.Control("tap A")));
     ASSERT_TRUE(Succeeded(sim_.Control("plug")));
-    EXPECT_TRUE(OpenControl());
+    EXPECT_TRUE(OpenKeyboard());
 }
 
-TEST_F(SimKeyboardTest, TheExtraInterfacesAppearOnlyWhenAskedFor) {
-    EXPECT_FALSE(Exists(sim_.HidSocket("keyboard-if0.sock")));
-    SimulatorOptions options;
-    options.extraInterfaces = true;
-    RunningSimulator full(options);
-    ASSERT_TRUE(full.started());
-    EXPECT_TRUE(Exists(full.HidSocket("keyboard-if0.sock")));
-    const auto lookAlike = platform::OpenSocketHid(full.HidSocket("keyboard-if2.sock"), 1);
-    ASSERT_TRUE(lookAlike);
-    const uint8_t effect[8] = {0x07, 0xFF, 0xFF, 0x05};
-    EXPECT_FALSE(lookAlike->SetFeature(effect, 8));
-    EXPECT_TRUE(full.Lines("lighting").empty());
-}
-
-class VirtualDeviceTest : public SimKeyboardTest {
-protected:
-    std::unique_ptr<platform::IHidHandle> OpenVirtual() {
-        return platform::OpenSocketHid(sim_.HidSocket(Simulator::kVirtualDeviceSocketName), 0);
-    }
-    static std::vector<uint8_t> Report(uint8_t subReport, std::vector<uint8_t> payload) {
-        std::vector<uint8_t> report(64, 0);
-        report[0] = 0x05;
-        report[1] = subReport;
-        std::copy(payload.begin(), payload.end(), report.begin() + 2);
-        return report;
-    }
-};
-
-TEST_F(VirtualDeviceTest, IsFoundByItsFixedAttributes) {
-    const auto handle = OpenVirtual();
-    ASSERT_TRUE(handle);
-    platform::HidAttributes attributes;
+TEST_P(SimKeyboardTest, TheVirtualDeviceIsFoundByItsFixedAttributes) {
+    std::unique_ptr<platform::IHidHandle> handle;
+    ASSERT_TRUE(FindVirtualHidDevice(handle));
     platform::HidCaps caps;
-    ASSERT_TRUE(handle->GetAttributes(attributes));
     ASSERT_TRUE(handle->GetCaps(caps));
-    EXPECT_EQ(attributes.vendorId, 0xDEED);
-    EXPECT_EQ(attributes.productId, 0xFEED);
-    EXPECT_EQ(caps.usagePage, 0xFF00);
-    EXPECT_EQ(caps.usage, 0x01);
     EXPECT_EQ(caps.outputReportByteLength, 64);
 }
 
-TEST_F(VirtualDeviceTest, DecodesReportsAndReleasesWhenTheWriterGoes) {
-    auto handle = OpenVirtual();
-    ASSERT_TRUE(handle);
+TEST_P(SimKeyboardTest, TheVirtualDeviceDecodesReportsAndReleasesWhenTheWriterGoes) {
+    std::unique_ptr<platform::IHidHandle> handle;
+    ASSERT_TRUE(FindVirtualHidDevice(handle));
+    const auto report = [](uint8_t subReport, std::vector<uint8_t> payload) {
+        std::vector<uint8_t> bytes(64, 0);
+        bytes[0] = 0x05;
+        bytes[1] = subReport;
+        std::copy(payload.begin(), payload.end(), bytes.begin() + 2);
+        return bytes;
+    };
     std::vector<uint8_t> keys(33, 0);
     keys[1 + 0xE1 / 8] = 0x02;  // Left Shift
     keys[1] = 0x10;             // A
-    const std::vector<std::vector<uint8_t>> reports = {
-        Report(1, keys), Report(2, {0x02, 0x30}), Report(3, {0xE9, 0x00}), Report(4, {0x82, 0x00})};
-    for (const auto& report : reports) {
-        ASSERT_EQ(handle->Write(report.data(), report.size(), 3000), 64);
+    for (const auto& bytes : {report(1, keys), report(2, {0x02, 0x30}), report(3, {0xE9, 0x00}),
+                              report(4, {0x82, 0x00})}) {
+        ASSERT_EQ(handle->Write(bytes.data(), bytes.size(), 3000), 64);
     }
     const auto produced = sim_.Lines("read virtual");
     EXPECT_TRUE(AnyLineHas(produced, {"\"name\":\"A\"", "\"down\":true"}));
@@ -175,6 +193,10 @@ TEST_F(VirtualDeviceTest, DecodesReportsAndReleasesWhenTheWriterGoes) {
     EXPECT_TRUE(
         AnyLineHas(sim_.Lines("read virtual"), {"\"name\":\"Volume Up\"", "\"down\":false"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Interfaces, SimKeyboardTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "AllInterfaces" : "ControlInterface");
+});
 
 }  // namespace
 }  // namespace sim::testing
