@@ -19,30 +19,42 @@ bool HoldsNoContent(const std::wstring& path) {
 
 }  // namespace
 
-bool LoadDataDocument(pugi::xml_document& document, const std::wstring& path) {
+bool LoadDataFile(const std::wstring& path, std::wstring& boundPath, pugi::xml_document& document) {
+    if (path.empty()) {
+        return false;
+    }
+    boundPath = path;
     const pugi::xml_parse_result result = platform::LoadXmlDocument(document, path);
     return result || (result.status == pugi::status_no_document_element && HoldsNoContent(path));
 }
 
-void AppendStepElement(pugi::xml_node parent, const MacroStep& step, int codeBase) {
-    pugi::xml_node item = parent.append_child("item");
-    if (codeBase == 16) {
-        item.append_attribute("code").set_value(FormatHex(step.code).c_str());
-    } else {
-        item.append_attribute("code").set_value(step.code);
-    }
-    item.append_attribute("state").set_value(step.state);
-    item.append_attribute("delay").set_value(step.delay);
-    item.append_attribute("name").set_value(pugi::as_utf8(step.name).c_str());
+bool SaveDataFile(const pugi::xml_document& document, const std::wstring& path) {
+    return !path.empty() && platform::SaveXmlDocument(document, path);
 }
 
-MacroStep ReadStepElement(pugi::xml_node element, int codeBase) {
-    MacroStep step;
-    step.code = ReadUnsigned(element.attribute("code"), codeBase);
-    step.state = ReadUnsigned(element.attribute("state"));
-    step.delay = ReadUnsigned(element.attribute("delay"));
-    step.name = ReadText(element.attribute("name"));
-    return step;
+void AppendStepElements(pugi::xml_node parent, const std::vector<MacroStep>& steps, int codeBase) {
+    for (const MacroStep& step : steps) {
+        pugi::xml_node item = parent.append_child("item");
+        if (codeBase == 16) {
+            item.append_attribute("code").set_value(FormatHex(step.code).c_str());
+        } else {
+            item.append_attribute("code").set_value(step.code);
+        }
+        item.append_attribute("state").set_value(step.state);
+        item.append_attribute("delay").set_value(step.delay);
+        item.append_attribute("name").set_value(pugi::as_utf8(step.name).c_str());
+    }
+}
+
+std::vector<MacroStep> ReadStepElements(pugi::xml_node parent, int codeBase) {
+    std::vector<MacroStep> steps;
+    ForEachElement(parent, [&steps, codeBase](pugi::xml_node element) {
+        steps.push_back(MacroStep{ReadUnsigned(element.attribute("code"), codeBase),
+                                  ReadUnsigned(element.attribute("state")),
+                                  ReadUnsigned(element.attribute("delay")),
+                                  ReadText(element.attribute("name"))});
+    });
+    return steps;
 }
 
 std::wstring ReadText(pugi::xml_attribute attribute) {

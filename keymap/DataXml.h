@@ -3,20 +3,26 @@
 #include <pugixml.hpp>
 
 #include <string>
+#include <vector>
 
 #include "keymap/MacroStep.h"
 
 namespace keymap {
 
-// Parses a data file. A file with nothing but an XML declaration, comments or white space (a
+// Parses a data file into `document`. An empty path gives false and changes nothing; any
+// other path is stored in `boundPath` first, so that the next save creates the file there even
+// when this load fails. A file with nothing but an XML declaration, comments or white space (a
 // saved empty table) loads as an empty document; a missing or malformed file gives false.
-bool LoadDataDocument(pugi::xml_document& document, const std::wstring& path);
+bool LoadDataFile(const std::wstring& path, std::wstring& boundPath, pugi::xml_document& document);
+// Writes a data file crash-safely; false for an empty path or a failed write.
+bool SaveDataFile(const pugi::xml_document& document, const std::wstring& path);
 
-// The "item" element of a step, shared by the macro library and the key record table, which
-// differ only in the base of the key code: 10 in "macro.xml", 16 in "record.xml".
-void AppendStepElement(pugi::xml_node parent, const MacroStep& step, int codeBase);
-// Reads a step from an element of any tag; missing attributes read as 0 or empty.
-MacroStep ReadStepElement(pugi::xml_node element, int codeBase);
+// Steps are written as "item" elements alike in both data files, which differ only in the base
+// of the key code: 10 in "macro.xml", 16 in "record.xml".
+void AppendStepElements(pugi::xml_node parent, const std::vector<MacroStep>& steps, int codeBase);
+// Every child element of `parent` is a step, whatever its tag; missing attributes read as 0 or
+// empty.
+std::vector<MacroStep> ReadStepElements(pugi::xml_node parent, int codeBase);
 
 // Attribute text as a wide string, empty when the attribute is missing.
 std::wstring ReadText(pugi::xml_attribute attribute);

@@ -6,7 +6,6 @@
 #include "keymap/DataXml.h"
 #include "keymap/NumberText.h"
 #include "platform/ProgramDir.h"
-#include "platform/XmlFile.h"
 
 namespace {
 
@@ -20,9 +19,7 @@ void AppendRecordElement(pugi::xml_node parent, const KeyRecord& record) {
     element.append_attribute("repeat").set_value(record.repeat);
     element.append_attribute("name").set_value(pugi::as_utf8(record.name).c_str());
     element.append_attribute("group").set_value(pugi::as_utf8(record.group).c_str());
-    for (const MacroStep& step : record.steps) {
-        keymap::AppendStepElement(element, step, kCodeBase);
-    }
+    keymap::AppendStepElements(element, record.steps, kCodeBase);
 }
 
 KeyRecord ReadRecordElement(pugi::xml_node element) {
@@ -33,9 +30,7 @@ KeyRecord ReadRecordElement(pugi::xml_node element) {
     record.repeat = static_cast<int32_t>(keymap::ReadUnsigned(element.attribute("repeat")));
     record.name = keymap::ReadText(element.attribute("name"));
     record.group = keymap::ReadText(element.attribute("group"));
-    keymap::ForEachElement(element, [&record](pugi::xml_node item) {
-        record.steps.push_back(keymap::ReadStepElement(item, kCodeBase));
-    });
+    record.steps = keymap::ReadStepElements(element, kCodeBase);
     return record;
 }
 
@@ -53,12 +48,8 @@ std::wstring KeyRecordTable::DefaultPath() {
 KeyRecordTable::KeyRecordTable() : records_(std::make_shared<const std::vector<KeyRecord>>()) {}
 
 bool KeyRecordTable::Load(const std::wstring& path) {
-    if (path.empty()) {
-        return false;
-    }
-    path_ = path;
     pugi::xml_document document;
-    if (!keymap::LoadDataDocument(document, path)) {
+    if (!keymap::LoadDataFile(path, path_, document)) {
         return false;
     }
     std::vector<KeyRecord> records;
@@ -70,14 +61,11 @@ bool KeyRecordTable::Load(const std::wstring& path) {
 }
 
 bool KeyRecordTable::Save() const {
-    if (path_.empty()) {
-        return false;
-    }
     pugi::xml_document document;
     for (const KeyRecord& record : Records()) {
         AppendRecordElement(document, record);
     }
-    return platform::SaveXmlDocument(document, path_);
+    return keymap::SaveDataFile(document, path_);
 }
 
 void KeyRecordTable::AddOrReplace(const KeyRecord& record) {

@@ -7,7 +7,6 @@
 #include "keymap/DataXml.h"
 #include "keymap/IndexRange.h"
 #include "platform/ProgramDir.h"
-#include "platform/XmlFile.h"
 
 using keymap::IndexInRange;
 
@@ -31,18 +30,12 @@ constexpr ConfigField kConfigFields[] = {
 void AppendGroupElement(pugi::xml_node parent, const MacroGroup& group) {
     pugi::xml_node element = parent.append_child("group");
     element.append_attribute("name").set_value(pugi::as_utf8(group.name).c_str());
-    for (const MacroStep& step : group.steps) {
-        keymap::AppendStepElement(element, step, kCodeBase);
-    }
+    keymap::AppendStepElements(element, group.steps, kCodeBase);
 }
 
 MacroGroup ReadGroupElement(pugi::xml_node element) {
-    MacroGroup group;
-    group.name = keymap::ReadText(element.attribute("name"));
-    keymap::ForEachElement(element, [&group](pugi::xml_node item) {
-        group.steps.push_back(keymap::ReadStepElement(item, kCodeBase));
-    });
-    return group;
+    return MacroGroup{keymap::ReadText(element.attribute("name")),
+                      keymap::ReadStepElements(element, kCodeBase)};
 }
 
 }  // namespace
@@ -63,12 +56,8 @@ void MacroLibrary::Reset() {
 }
 
 bool MacroLibrary::Load(const std::wstring& path) {
-    if (path.empty()) {
-        return false;
-    }
-    path_ = path;
     pugi::xml_document document;
-    if (!keymap::LoadDataDocument(document, path)) {
+    if (!keymap::LoadDataFile(path, path_, document)) {
         return false;
     }
     groups_.clear();
@@ -87,9 +76,6 @@ bool MacroLibrary::Load(const std::wstring& path) {
 }
 
 bool MacroLibrary::Save() const {
-    if (path_.empty()) {
-        return false;
-    }
     pugi::xml_document document;
     pugi::xml_node config = document.append_child("config");
     for (const ConfigField& entry : kConfigFields) {
@@ -99,7 +85,7 @@ bool MacroLibrary::Save() const {
     for (const MacroGroup& each : groups_) {
         AppendGroupElement(macro, each);
     }
-    return platform::SaveXmlDocument(document, path_);
+    return keymap::SaveDataFile(document, path_);
 }
 
 void MacroLibrary::AddGroup() {
