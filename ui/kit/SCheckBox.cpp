@@ -40,9 +40,10 @@ void SToggleButton::SetCheck(bool checked) {
 }
 
 int SToggleButton::CheckIndex() const {
-    if (!Style().skin) {
-        return -1;
-    }
+    return Style().skin ? StateIndex() : -1;
+}
+
+int SToggleButton::StateIndex() const {
     int index = 0;
     if (!isEnabled()) {
         index = 3;

@@ -17,6 +17,9 @@ public:
     void SetCheck(bool checked);
     // The eight-state index of the check skin; -1 without a check skin.
     int CheckIndex() const;
+    // The eight-state index of the button's present state: unchecked 0 normal, 1 hovered,
+    // 2 pressed, 3 disabled; checked 4 to 7 likewise.
+    int StateIndex() const;
     // Where the text goes.
     virtual QRect TextRect() const;
     QSize sizeHint() const override;

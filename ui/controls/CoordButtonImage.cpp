@@ -1,0 +1,234 @@
+#include "ui/controls/CoordButtonImage.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "platform/ProgramDir.h"
+#include "ui/kit/SApplication.h"
+#include "ui/kit/Text.h"
+
+namespace {
+
+QRect ToQRect(const CoordKey::Rect& rect) {
+    return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+}
+
+}  // namespace
+
+CoordButtonImage::CoordButtonImage(QWidget* parent) : kit::SWindow(parent) {
+    AddClassTag(kTag);
+    setMouseTracking(true);
+}
+
+bool CoordButtonImage::SetAttribute(std::wstring_view name, std::wstring_view value) {
+    if (kit::IEquals(name, L"bg")) {
+        return SetImageAttribute(background_, value);
+    }
+    if (kit::IEquals(name, L"chking")) {
+        return SetImageAttribute(hoverImage_, value);
+    }
+    if (kit::IEquals(name, L"chked")) {
+        return SetImageAttribute(checkedImage_, value);
+    }
+    if (kit::IEquals(name, L"crdxml")) {
+        kit::SApplication* app = kit::SApplication::Current();
+        coordinateFile_ = app ? app->ResolveString(value) : std::wstring(value);
+        return true;
+    }
+    if (kit::IEquals(name, L"type")) {
+        const auto type = kit::ParseInt(value);
+        selectionType_ = type.value_or(selectionType_);
+        return type.has_value();
+    }
+    return kit::SWindow::SetAttribute(name, value);
+}
+
+bool CoordButtonImage::SetImageAttribute(QPixmap& image, std::wstring_view reference) {
+    kit::SApplication* app = kit::SApplication::Current();
+    const QPixmap loaded = app ? app->LoadImage(reference) : QPixmap();
+    if (loaded.isNull()) {
+        return false;
+    }
+    image = loaded;
+    update();
+    return true;
+}
+
+void CoordButtonImage::OnCreate() {
+    keys_.clear();
+    if (coordinateFile_.empty()) {
+        return;
+    }
+    std::wstring file = coordinateFile_;
+    std::replace(file.begin(), file.end(), L'\\', L'/');
+    const std::wstring separator = file.front() == L'/' ? L"" : L"/";
+    keys_ = LoadCoordKeys(platform::ProgramDirectory() + separator + file, defaultColor_);
+    update();
+}
+
+QSize CoordButtonImage::sizeHint() const {
+    return background_.isNull() ? QSize(100, 40) : background_.size();
+}
+
+int CoordButtonImage::GetKeyEntry(int keyId, CoordKey* out) const {
+    const auto found = std::find_if(keys_.begin(), keys_.end(),
+                                    [keyId](const CoordKey& key) { return key.id == keyId; });
+    if (found == keys_.end()) {
+        return 0;
+    }
+    if (out) {
+        *out = *found;
+    }
+    return 1;
+}
+
+void CoordButtonImage::SetKeyLabel(int keyId, const std::wstring& text) {
+    for (auto& key : keys_) {
+        if (keyId == kAllKeys || key.id == keyId) {
+            key.label = text;
+            if (keyId != kAllKeys) {
+                break;
+            }
+        }
+    }
+    update();
+}
+
+void CoordButtonImage::SetKeyMarker(int keyId, std::uint32_t value) {
+    for (auto& key : keys_) {
+        if (keyId == kAllKeys || key.id == keyId) {
+            key.checked = value;
+            if (keyId != kAllKeys) {
+                break;
+            }
+        }
+    }
+    update();
+}
+
+void CoordButtonImage::ToggleKey(int keyId) {
+    const auto found = std::find_if(keys_.begin(), keys_.end(),
+                                    [keyId](const CoordKey& key) { return key.id == keyId; });
+    if (found != keys_.end()) {
+        found->checked = found->checked ? 0 : 1;
+    }
+    update();
+}
+
+int CoordButtonImage::HitKey(const QPoint& point) const {
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        if (keys_[i].rect.Contains(point.x(), point.y())) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+unsigned CoordButtonImage::KeyFlags(const QMouseEvent& event) {
+    using Listener = ICoordButtonClickListener;
+    unsigned flags = 0;
+    flags |= event.buttons() & Qt::LeftButton ? Listener::kMouseLeft : 0;
+    flags |= event.buttons() & Qt::RightButton ? Listener::kMouseRight : 0;
+    flags |= event.buttons() & Qt::MiddleButton ? Listener::kMouseMiddle : 0;
+    flags |= event.modifiers() & Qt::ShiftModifier ? Listener::kMouseShift : 0;
+    flags |= event.modifiers() & Qt::ControlModifier ? Listener::kMouseControl : 0;
+    return flags;
+}
+
+// The kit's colours keep red in the lowest byte. A file colour without an alpha byte (the
+// default colour among them) is drawn opaque; the keyboard image decides what shows through.
+QColor CoordButtonImage::ToQColor(std::uint32_t color) {
+    const int alpha = static_cast<int>(color >> 24);
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF), alpha == 0 ? 255 : alpha);
+}
+
+void CoordButtonImage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    for (const auto& key : keys_) {
+        painter.fillRect(ToQRect(key.rect), ToQColor(key.color));
+    }
+    if (!background_.isNull()) {
+        painter.drawPixmap(rect(), background_);
+    }
+    const auto drawParts = [this, &painter](const QPixmap& image, auto marked) {
+        if (image.isNull()) {
+            return;
+        }
+        for (const auto& key : keys_) {
+            if (marked(key)) {
+                painter.drawPixmap(ToQRect(key.rect), image, ToQRect(key.rect));
+            }
+        }
+    };
+    drawParts(hoverImage_, [](const CoordKey& key) { return key.hovered; });
+    drawParts(checkedImage_, [](const CoordKey& key) { return key.checked != 0; });
+}
+
+void CoordButtonImage::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    const CoordKey* last = nullptr;
+    for (auto& key : keys_) {
+        key.hovered = key.rect.Contains(point.x(), point.y());
+        if (key.hovered) {
+            last = &key;
+        }
+    }
+    const std::wstring& tip = !last                 ? std::wstring()
+                              : last->label.empty() ? last->name
+                                                    : last->label;
+    setToolTip(kit::ToQString(tip));
+    update();
+}
+
+void CoordButtonImage::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    const int index = HitKey(point);
+    if (index < 0) {
+        return;
+    }
+    const CoordKey key = keys_[static_cast<std::size_t>(index)];
+    const bool handled =
+        clickListener_ && clickListener_->OnCoordButtonClick(key.id, key.name, 0, KeyFlags(*event),
+                                                             point.x(), point.y());
+    if (!handled && selectionType_ == 1) {
+        SetKeyMarker(kAllKeys, 0);
+        ToggleKey(key.id);
+    } else if (!handled && selectionType_ == 2) {
+        ToggleKey(key.id);
+    }
+    keys_[static_cast<std::size_t>(index)].pressed = true;
+    update();
+}
+
+// A release reports only over the key that the press went down on; wherever it happens it
+// ends the gesture, so a press released elsewhere never reports a later, unrelated release.
+void CoordButtonImage::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    const int index = HitKey(point);
+    if (index >= 0 && keys_[static_cast<std::size_t>(index)].pressed && clickListener_) {
+        const CoordKey key = keys_[static_cast<std::size_t>(index)];
+        clickListener_->OnCoordButtonClick(key.id, key.name, 1, KeyFlags(*event), point.x(),
+                                           point.y());
+    }
+    for (auto& key : keys_) {
+        key.pressed = false;
+    }
+    update();
+}
+
+void CoordButtonImage::leaveEvent(QEvent*) {
+    for (auto& key : keys_) {
+        key.hovered = false;
+    }
+    setToolTip(QString());
+    update();
+}

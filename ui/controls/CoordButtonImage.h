@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPixmap>
+
+#include <cstdint>
+#include <vector>
+
+#include "ui/controls/CoordKey.h"
+#include "ui/controls/ICoordButtonClickListener.h"
+#include "ui/kit/SWindow.h"
+
+// The keyboard picture ("cbimg"): key rectangles from a coordinates file, each a clickable
+// area. Attributes: "bg" (the keyboard image), "chking" (drawn over hovered keys), "chked"
+// (drawn over checked keys), "crdxml" (the coordinates file, relative to the program folder,
+// or the name of a string holding it), "type" (1 single selection, 2 multiple selection).
+class CoordButtonImage : public kit::SWindow {
+public:
+    static constexpr const wchar_t* kTag = L"cbimg";
+    // The key id that stands for every key in SetKeyLabel and SetKeyMarker.
+    static constexpr int kAllKeys = 0x7FFFFFFF;
+    static constexpr std::uint32_t kDefaultColor = 0x00FFFFFF;
+
+    explicit CoordButtonImage(QWidget* parent = nullptr);
+
+    bool SetAttribute(std::wstring_view name, std::wstring_view value) override;
+    // Reads the coordinates file.
+    void OnCreate() override;
+    QSize sizeHint() const override;
+
+    // 1 and a copy of the first key with that id in `out` (when given); 0 when there is none.
+    int GetKeyEntry(int keyId, CoordKey* out) const;
+    void SetKeyLabel(int keyId, const std::wstring& text);
+    void SetKeyMarker(int keyId, std::uint32_t value);
+    void SetClickListener(ICoordButtonClickListener* listener) { clickListener_ = listener; }
+    const std::vector<CoordKey>& GetKeys() const { return keys_; }
+    int GetSelectionType() const { return selectionType_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    // The first key containing the point, or -1.
+    int HitKey(const QPoint& point) const;
+    void ToggleKey(int keyId);
+    bool SetImageAttribute(QPixmap& image, std::wstring_view reference);
+    static unsigned KeyFlags(const QMouseEvent& event);
+    static QColor ToQColor(std::uint32_t color);
+
+    QPixmap background_;
+    QPixmap hoverImage_;
+    QPixmap checkedImage_;
+    std::vector<CoordKey> keys_;
+    std::uint32_t defaultColor_ = kDefaultColor;
+    int selectionType_ = 0;
+    std::wstring coordinateFile_;
+    ICoordButtonClickListener* clickListener_ = nullptr;
+};
