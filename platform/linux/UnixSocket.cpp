@@ -27,6 +27,21 @@ UniqueFd NewSocket() {
     return UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
 }
 
+// A Unix socket connects at once or not at all. On failure `error` holds the reason.
+UniqueFd Connect(const std::string& path, int& error) {
+    sockaddr_un address;
+    UniqueFd fd = NewSocket();
+    error = EINVAL;
+    if (!fd.valid() || !MakeAddress(path, address)) {
+        return {};
+    }
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        error = errno;
+        return {};
+    }
+    return fd;
+}
+
 bool ReadExactly(int fd, uint8_t* data, std::size_t length, const Deadline& deadline) {
     std::size_t done = 0;
     while (done < length) {
@@ -78,29 +93,19 @@ bool PollFor(int fd, short events, const Deadline& deadline) {
 }
 
 UniqueFd ConnectUnixSocket(const std::string& path) {
-    sockaddr_un address;
-    UniqueFd fd = NewSocket();
-    if (!fd.valid() || !MakeAddress(path, address)) {
-        return {};
-    }
-    // A Unix socket connects at once or not at all; EAGAIN means a full backlog.
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        return {};
-    }
-    return fd;
+    int ignored = 0;
+    return Connect(path, ignored);
 }
 
 bool IsStaleSocket(const std::string& path) {
     struct stat status;
-    sockaddr_un address;
-    UniqueFd fd = NewSocket();
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) || !fd.valid() ||
-        !MakeAddress(path, address)) {
+    int error = 0;
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) ||
+        Connect(path, error).valid()) {
         return false;
     }
     // Only a refusal proves nobody is there: a full backlog (EAGAIN) is a busy live server.
-    return ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
-           errno == ECONNREFUSED;
+    return error == ECONNREFUSED;
 }
 
 UniqueFd ListenUnixSocket(const std::string& path) {

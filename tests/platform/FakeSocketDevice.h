@@ -6,9 +6,24 @@
 #include <mutex>
 #include <vector>
 
+#include "SampleDescriptors.h"
 #include "platform/SocketHidServer.h"
 
 namespace testing_support {
+
+// The keyboard's control interface as a socket device: interface 2 of 3, a consumer and a
+// vendor collection.
+inline platform::SocketHidIdentity SampleIdentity() {
+    platform::SocketHidIdentity identity;
+    identity.vendorId = 0x1A2C;
+    identity.productId = 0x0E24;
+    identity.versionNumber = 0x0210;
+    identity.hasInterfaceNumber = true;
+    identity.interfaceNumber = 2;
+    identity.interfaceCount = 3;
+    identity.reportDescriptor = kVendorControl;
+    return identity;
+}
 
 // A device behind a SocketHidServer: keeps the feature reports it was given (by report id)
 // and the output reports written to it; statuses can be forced to test refusals.

@@ -67,19 +67,25 @@ protected:
         return platform::CreateLinuxHidPlatform(config);
     }
 
-    std::vector<Change> Expected(DeviceChange change, const std::string& socket) {
+    bool StartMonitor() {
+        monitor_ = platform_->CreateMonitor();
+        return monitor_->Start(log_.Callback());
+    }
+
+    std::vector<Change> Expected(DeviceChange change) {
         std::vector<Change> changes;
         for (const wchar_t* collection : {L"&col01", L"&col02"}) {
             changes.push_back({change, L"\\\\?\\hid#vid_1a2c&pid_0e24" + std::wstring(collection) +
-                                           L"#sock:" + std::wstring(socket.begin(), socket.end()) +
+                                           L"#sock:" +
+                                           std::wstring(socket_.begin(), socket_.end()) +
                                            L"#{4d1e55b2-f16f-11cf-88cb-001111000030}"});
         }
         return changes;
     }
 
-    std::vector<Change> ArrivalThenRemoval(const std::string& socket) {
-        std::vector<Change> changes = Expected(DeviceChange::kArrival, socket);
-        for (const Change& removal : Expected(DeviceChange::kRemoval, socket)) {
+    std::vector<Change> ArrivalThenRemoval() {
+        std::vector<Change> changes = Expected(DeviceChange::kArrival);
+        for (const Change& removal : Expected(DeviceChange::kRemoval)) {
             changes.push_back(removal);
         }
         return changes;
@@ -87,80 +93,65 @@ protected:
 
     TempDir dir_;
     const std::string folder_ = dir_ / "hid";
+    const std::string socket_ = folder_ + "/kbd.sock";
+    const std::unique_ptr<platform::IHidPlatform> platform_ = Platform(folder_);
+    ChangeLog log_;  // outlives the monitor that calls it
+    std::unique_ptr<platform::IDeviceMonitor> monitor_;
     testing_support::FakeSocketDevice device_;
-    ChangeLog log_;
+    platform::SocketHidServer server_{socket_, TwoCollections(), device_};
 };
 
 TEST_F(LinuxDeviceMonitorTest, ReportsSocketDevicesComingAndGoing) {
     std::filesystem::create_directories(folder_);
-    const auto platform = Platform(folder_);
-    const auto monitor = platform->CreateMonitor();
-    ASSERT_TRUE(monitor->Start(log_.Callback()));
-    const std::string socket = folder_ + "/kbd.sock";
-    platform::SocketHidServer server(socket, TwoCollections(), device_);
-    ASSERT_TRUE(server.Start());
-    EXPECT_EQ(log_.WaitFor(2), Expected(DeviceChange::kArrival, socket));
-    server.Stop();
-    EXPECT_EQ(log_.WaitFor(4), ArrivalThenRemoval(socket));
+    ASSERT_TRUE(StartMonitor());
+    ASSERT_TRUE(server_.Start());
+    EXPECT_EQ(log_.WaitFor(2), Expected(DeviceChange::kArrival));
+    server_.Stop();
+    EXPECT_EQ(log_.WaitFor(4), ArrivalThenRemoval());
 }
 
 TEST_F(LinuxDeviceMonitorTest, RemovalCarriesThePathsOfTheLastListing) {
     std::filesystem::create_directories(folder_);
-    const std::string socket = folder_ + "/kbd.sock";
-    platform::SocketHidServer server(socket, TwoCollections(), device_);
-    ASSERT_TRUE(server.Start());
-    const auto platform = Platform(folder_);
-    const auto monitor = platform->CreateMonitor();
-    ASSERT_TRUE(monitor->Start(log_.Callback()));
-    ASSERT_EQ(platform->ListInterfaces()->size(), 2u);
-    server.Stop();
-    EXPECT_EQ(log_.WaitFor(2), Expected(DeviceChange::kRemoval, socket));
+    ASSERT_TRUE(server_.Start());
+    ASSERT_TRUE(StartMonitor());
+    ASSERT_EQ(platform_->ListInterfaces()->size(), 2u);
+    server_.Stop();
+    EXPECT_EQ(log_.WaitFor(2), Expected(DeviceChange::kRemoval));
 }
 
 TEST_F(LinuxDeviceMonitorTest, HearsTheFolderAppearLater) {
-    const auto platform = Platform(folder_);
-    const auto monitor = platform->CreateMonitor();
-    ASSERT_TRUE(monitor->Start(log_.Callback()));
+    ASSERT_TRUE(StartMonitor());
     std::filesystem::create_directories(folder_);
-    const std::string socket = folder_ + "/kbd.sock";
-    platform::SocketHidServer server(socket, TwoCollections(), device_);
-    ASSERT_TRUE(server.Start());
-    EXPECT_EQ(log_.WaitFor(2), Expected(DeviceChange::kArrival, socket));
-    server.Stop();
+    ASSERT_TRUE(server_.Start());
+    EXPECT_EQ(log_.WaitFor(2), Expected(DeviceChange::kArrival));
+    server_.Stop();
     // Found once, whether by the folder's first scan or by its watch, then gone.
-    EXPECT_EQ(log_.WaitFor(4), ArrivalThenRemoval(socket));
+    EXPECT_EQ(log_.WaitFor(4), ArrivalThenRemoval());
 }
 
 TEST_F(LinuxDeviceMonitorTest, IgnoresFilesThatAreNotDevices) {
     std::filesystem::create_directories(folder_);
-    const auto platform = Platform(folder_);
-    const auto monitor = platform->CreateMonitor();
-    ASSERT_TRUE(monitor->Start(log_.Callback()));
+    ASSERT_TRUE(StartMonitor());
     std::ofstream(folder_ + "/notes.sock") << "not a socket";
     std::ofstream(folder_ + "/notes.txt") << "x";
     std::filesystem::remove(folder_ + "/notes.sock");
-    const std::string socket = folder_ + "/kbd.sock";
-    platform::SocketHidServer server(socket, TwoCollections(), device_);
-    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server_.Start());
     // The device's arrival comes after the files' events: nothing came before it.
-    EXPECT_EQ(log_.WaitFor(2), Expected(DeviceChange::kArrival, socket));
+    EXPECT_EQ(log_.WaitFor(2), Expected(DeviceChange::kArrival));
 }
 
 TEST_F(LinuxDeviceMonitorTest, FailsWhenNothingCanBeWatched) {
-    const auto platform = Platform(dir_ / "no/such/hid");
-    const auto monitor = platform->CreateMonitor();
+    const auto monitor = Platform(dir_ / "no/such/hid")->CreateMonitor();
     EXPECT_FALSE(monitor->Start(log_.Callback()));
 }
 
 TEST_F(LinuxDeviceMonitorTest, StopsCleanlyWhileDevicesComeAndGo) {
     std::filesystem::create_directories(folder_);
-    const auto platform = Platform(folder_);
     for (int round = 0; round < 5; ++round) {
-        auto monitor = platform->CreateMonitor();
-        ASSERT_TRUE(monitor->Start(log_.Callback()));
-        platform::SocketHidServer server(folder_ + "/kbd.sock", TwoCollections(), device_);
-        ASSERT_TRUE(server.Start());
-        monitor.reset();
+        ASSERT_TRUE(StartMonitor());
+        ASSERT_TRUE(server_.Start());
+        monitor_.reset();
+        server_.Stop();
     }
 }
 

@@ -162,25 +162,13 @@ TEST_F(LinuxHidPlatformTest, RefusesPathsItCannotOpen) {
 // A socket HID device that the test starts beside the fake sysfs tree.
 class SocketDeviceTest : public LinuxHidPlatformTest {
 protected:
-    static platform::SocketHidIdentity Identity() {
-        platform::SocketHidIdentity identity;
-        identity.vendorId = 0x1A2C;
-        identity.productId = 0x0E24;
-        identity.versionNumber = 0x0210;
-        identity.hasInterfaceNumber = true;
-        identity.interfaceNumber = 2;
-        identity.interfaceCount = 3;
-        identity.reportDescriptor = testing_support::kVendorControl;
-        return identity;
-    }
-
     std::wstring ControlPath() const {
         return L"\\\\?\\hid#vid_1a2c&pid_0e24&mi_02&col02#sock:" + Wide(socketPath_) + kGuid;
     }
 
     std::string socketPath_ = socketFolder_ + "/kbd.sock";
     testing_support::FakeSocketDevice device_;
-    platform::SocketHidServer server_{socketPath_, Identity(), device_};
+    platform::SocketHidServer server_{socketPath_, testing_support::SampleIdentity(), device_};
 };
 
 TEST_F(SocketDeviceTest, ListsSocketDevicesAfterHidrawNodes) {
@@ -272,7 +260,8 @@ private:
 
 TEST_F(SocketDeviceTest, WriteGivesUpAtItsLimitAndTheConnectionEnds) {
     StuckDevice stuck;
-    platform::SocketHidServer server(socketFolder_ + "/stuck.sock", Identity(), stuck);
+    platform::SocketHidServer server(socketFolder_ + "/stuck.sock",
+                                     testing_support::SampleIdentity(), stuck);
     ASSERT_TRUE(server.Start());
     const auto handle = platform_->Open(L"\\\\?\\hid#vid_1a2c&pid_0e24&mi_02&col02#sock:" +
                                             Wide(socketFolder_) + L"/stuck.sock" + kGuid,

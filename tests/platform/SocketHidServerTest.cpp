@@ -24,18 +24,6 @@ using testing_support::TempDir;
 // Generous: only reached when something is broken.
 constexpr int kPatienceMs = 10000;
 
-platform::SocketHidIdentity Identity() {
-    platform::SocketHidIdentity identity;
-    identity.vendorId = 0x1A2C;
-    identity.productId = 0x0E24;
-    identity.versionNumber = 0x0102;
-    identity.hasInterfaceNumber = true;
-    identity.interfaceNumber = 1;
-    identity.interfaceCount = 2;
-    identity.reportDescriptor = {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0xC0};
-    return identity;
-}
-
 // A client speaking raw frames, so tests can also send what the real client never would.
 class RawClient {
 public:
@@ -71,7 +59,7 @@ protected:
     TempDir dir_;
     std::string path_ = dir_ / "kbd.sock";
     FakeSocketDevice device_;
-    SocketHidServer server_{path_, Identity(), device_};
+    SocketHidServer server_{path_, testing_support::SampleIdentity(), device_};
 };
 
 TEST_F(SocketHidServerTest, StartCreatesSocketAndStopRemovesIt) {
@@ -96,8 +84,8 @@ TEST_F(SocketHidServerTest, AnswersInfoAndReports) {
     const auto identity = sockhid::DecodeInfo(*info);
     ASSERT_TRUE(identity);
     EXPECT_EQ(identity->vendorId, 0x1A2C);
-    EXPECT_EQ(identity->interfaceCount, 2);
-    EXPECT_EQ(identity->reportDescriptor, Identity().reportDescriptor);
+    EXPECT_EQ(identity->interfaceCount, 3);
+    EXPECT_EQ(identity->reportDescriptor, testing_support::SampleIdentity().reportDescriptor);
 
     const std::vector<uint8_t> report{7, 0xFF, 0xFF, 5, 1, 2, 3, 4};
     const auto set = client.Ask(sockhid::EncodeSetFeature(report.data(), report.size()));
@@ -237,7 +225,7 @@ TEST_F(SocketHidServerTest, ReplacesOnlyAStaleSocket) {
     EXPECT_TRUE(RawClient(path_).Ask(sockhid::EncodeGetFeature(7, 8)));
 
     FakeSocketDevice other;
-    SocketHidServer second(path_, Identity(), other);
+    SocketHidServer second(path_, testing_support::SampleIdentity(), other);
     EXPECT_FALSE(second.Start());  // the live device keeps its socket
     EXPECT_TRUE(RawClient(path_).Ask(sockhid::EncodeGetFeature(7, 8)));
     server_.Stop();
@@ -249,10 +237,10 @@ TEST_F(SocketHidServerTest, ReplacesOnlyAStaleSocket) {
 
 TEST_F(SocketHidServerTest, RefusesAnUnusablePath) {
     FakeSocketDevice device;
-    SocketHidServer tooLong(dir_.path() + "/" + std::string(200, 'x') + ".sock", Identity(),
-                            device);
+    SocketHidServer tooLong(dir_.path() + "/" + std::string(200, 'x') + ".sock",
+                            testing_support::SampleIdentity(), device);
     EXPECT_FALSE(tooLong.Start());
-    SocketHidServer noFolder(dir_ / "missing/kbd.sock", Identity(), device);
+    SocketHidServer noFolder(dir_ / "missing/kbd.sock", testing_support::SampleIdentity(), device);
     EXPECT_FALSE(noFolder.Start());
     EXPECT_FALSE(noFolder.running());
 }
