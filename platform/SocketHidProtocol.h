@@ -6,7 +6,8 @@
 // Unix stream socket under $VHID_ROOT/hid/ (any name ending in ".sock"). The program's HID
 // layer lists and opens them beside the kernel's hidraw nodes. A client sends one request
 // frame at a time (FrameCodec.h framing) and reads its reply before the next; the device
-// may close the connection at any time (an unplugged device).
+// may close the connection at any time (an unplugged device), and does so at once for a
+// frame that is not a request below or is longer than kMaxFrameBody.
 //
 // Every body starts with one kind byte. All integers little-endian.
 //

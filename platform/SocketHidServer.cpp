@@ -43,19 +43,19 @@ public:
     }
 
 private:
+    // One read per wake-up: a client that streams without pause cannot keep the server in
+    // a read loop or grow the buffer faster than its frames are answered.
     bool Receive() {
         uint8_t chunk[4096];
-        for (;;) {
-            const ssize_t got = ::recv(fd_.get(), chunk, sizeof chunk, 0);
-            if (got > 0) {
-                reader_.Append(chunk, static_cast<std::size_t>(got));
-                continue;
-            }
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            return got < 0 && errno == EAGAIN;
+        ssize_t got = 0;
+        do {
+            got = ::recv(fd_.get(), chunk, sizeof chunk, 0);
+        } while (got < 0 && errno == EINTR);
+        if (got > 0) {
+            reader_.Append(chunk, static_cast<std::size_t>(got));
+            return true;
         }
+        return got < 0 && errno == EAGAIN;
     }
 
     bool AnswerQueued(const SocketHidIdentity& identity, ISocketHidBehaviour& behaviour) {

@@ -49,6 +49,7 @@ public:
     // Creates the socket and serves it on a thread of its own; false when it cannot bind.
     bool Start();
     // Drops every client, removes the socket file and joins the thread: an unplugged device.
+    // Not from a behaviour callback, which runs on that thread.
     void Stop();
     bool running() const;
 
