@@ -91,6 +91,9 @@ public:
     static std::wstring DefaultPath() { return platform::ProgramFilePath(Format::kFileName); }
 
 private:
+    // A worker thread reads slots while the user-interface thread changes them; no locks.
+    static_assert(std::atomic<Slot>::is_always_lock_free);
+
     std::optional<int32_t> resolve(int32_t index) const {
         const int32_t resolved = index == -1 ? current_.load() : index;
         if (resolved < 0 || resolved >= kSlotCount) {

@@ -8,6 +8,7 @@
 
 #include "FakeClock.h"
 #include "fakes/FakeHidPlatform.h"
+#include "fakes/TraceCapture.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ protected:
         return sent;
     }
 
+    fakes::TraceCapture quietDevice_;  // HidDevice traces every open and write
     fakes::FakeHidPlatform platform_;
     fakes::ScopedHidPlatform usePlatform_{platform_};
     FakeClock clock_;

@@ -4,6 +4,7 @@
 
 #include "FakeClock.h"
 #include "fakes/FakeHidPlatform.h"
+#include "fakes/TraceCapture.h"
 #include "lighting/LightingCommands.h"
 
 namespace {
@@ -14,6 +15,7 @@ using fakes::HidCall;
 // goes on changing slots and sending paced reports.
 TEST(LightingThreadedTest, DelayedReportBesidePacedReportsAndSlotChanges) {
     const std::wstring path = fakes::MakeHidPath(0x258A, 0x0049, 1);
+    fakes::TraceCapture quietDevice;
     fakes::FakeHidPlatform platform;
     fakes::ScopedHidPlatform usePlatform(platform);
     fakes::FakeHidInterface keyboard;
