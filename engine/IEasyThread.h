@@ -9,9 +9,8 @@ constexpr uint32_t kWaitQuitSignalled = 0;
 constexpr uint32_t kWaitQuitTimeout = 0x102;
 
 // What the code running on an EasyThread worker may use of its thread object.
-class IEasyThread {
+class IEasyThread : public ThreadData {
 public:
-    virtual ~IEasyThread() = default;
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
     // Waits at most `ms` for a stop request: kWaitQuitSignalled when one came, else
@@ -20,12 +19,4 @@ public:
     // True on every thread but the registered worker, and on the worker once told to stop.
     virtual bool IsStopping() = 0;
     // Stores the pair on the first call with a non-null pointer; always 0.
-    virtual int32_t SetData(void* pointer, int32_t value) {
-        data_.Set(pointer, value);
-        return 0;
-    }
-    void* Data() const { return data_.Pointer(); }
-
-private:
-    ThreadData data_;
 };

@@ -8,9 +8,8 @@
 class BaseRunable;
 
 // What holders of runnables and the runnables' code may use of a RunableThread.
-class IRunableThread {
+class IRunableThread : public ThreadData {
 public:
-    virtual ~IRunableThread() = default;
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
     // Queues the runnable (taking it over) at the front or the back of the waiting list. With
@@ -18,12 +17,4 @@ public:
     virtual int32_t Post(std::unique_ptr<BaseRunable> runable, bool toFront) = 0;
     virtual uint32_t WaitQuit(uint32_t ms) = 0;
     virtual bool IsStopping() = 0;
-    virtual int32_t SetData(void* pointer, int32_t value) {
-        data_.Set(pointer, value);
-        return 0;
-    }
-    void* Data() const { return data_.Pointer(); }
-
-private:
-    ThreadData data_;
 };

@@ -9,13 +9,17 @@
 // non-null pointer is kept: a later call would swap the data under a running worker.
 class ThreadData {
 public:
-    void Set(void* pointer, int32_t value) {
+    virtual ~ThreadData() = default;
+
+    // Always 0.
+    virtual int32_t SetData(void* pointer, int32_t value) {
         std::lock_guard lock(mutex_);
         if (!pair_ && pointer) {
             pair_.emplace(pointer, value);
         }
+        return 0;
     }
-    void* Pointer() const {
+    void* Data() const {
         std::lock_guard lock(mutex_);
         return pair_ ? pair_->first : nullptr;
     }

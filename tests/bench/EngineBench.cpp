@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "FakeFilterPeer.h"
+#include "RecordingOutput.h"
 #include "TempVhidRoot.h"
-#include "WriteLog.h"
 #include "engine/FilterChannel.h"
 #include "engine/KeyActionEngine.h"
 
@@ -38,17 +38,12 @@ void Report(benchmark::State& state, const std::vector<double>& values, const ch
 
 void RemapLatency(benchmark::State& state) {
     FakeFilterPeer peer(TempFilterSocketPath());
-    auto log = std::make_shared<WriteLog>();
-    VHidev output;
-    output.SetHandle(std::make_unique<RecordingHidHandle>(log));
+    RecordingOutput output;
+    const auto& log = output.log;
     KeyRecordTable table;
-    KeyRecord remap;
-    remap.code = 0x0007003A;
-    remap.play = 1;
-    remap.steps = {{0x00070004, 0, 0, L""}};
-    table.AddOrReplace(remap);
+    table.AddOrReplace(MakeRecord(0x0007003A, 1, 0, {{0x00070004, 0, 0, L""}}));
     FilterChannel channel;
-    KeyActionEngine engine(table, output, channel.Device());
+    KeyActionEngine engine(table, output.device, channel.Device());
     channel.AddObserver(&engine, &KeyActionEngine::OnFilterKeyEvent);
     channel.Device().Open();
     channel.StartMonitor();
@@ -78,27 +73,24 @@ BENCHMARK(RemapLatency)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMic
 
 void MacroStepTiming(benchmark::State& state) {
     const auto delay = static_cast<uint32_t>(state.range(0));
-    constexpr int kSteps = 100;
+    // About two seconds of steps, and never fewer than 100 gaps.
+    const int steps = std::max(101, static_cast<int>(2000 / delay));
     std::vector<double> errors;
     for (auto _ : state) {
-        auto log = std::make_shared<WriteLog>();
-        VHidev output;
-        output.SetHandle(std::make_unique<RecordingHidHandle>(log));
-        KeyRecordTable table;
-        KeyRecord macro;
-        macro.code = 0x0007003A;
-        macro.play = 2;
-        macro.repeat = 1;
-        for (int i = 0; i < kSteps; ++i) {
+        RecordingOutput output;
+        const auto& log = output.log;
+        KeyRecord macro = MakeRecord(0x0007003A, 2, 1, {});
+        for (int i = 0; i < steps; ++i) {
             macro.steps.push_back({0x00070004, static_cast<uint32_t>(i % 2 == 0), delay, L""});
         }
+        KeyRecordTable table;
         table.AddOrReplace(macro);
         FilterDevice filter;
-        KeyActionEngine engine(table, output, filter);
+        KeyActionEngine engine(table, output.device, filter);
         engine.OnFilterKeyEvent(0x07, 0x3A, true);
-        log->WaitForCount(kSteps, std::chrono::minutes(1));
+        log->WaitForCount(steps, std::chrono::minutes(1));
         const auto writes = log->Writes();
-        for (std::size_t i = 1; i < std::min<std::size_t>(writes.size(), kSteps); ++i) {
+        for (std::size_t i = 1; i < std::min<std::size_t>(writes.size(), steps); ++i) {
             const std::chrono::duration<double, std::milli> gap = writes[i].at - writes[i - 1].at;
             errors.push_back(std::abs(gap.count() - delay));
         }

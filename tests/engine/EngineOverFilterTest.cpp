@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "FakeFilterPeer.h"
+#include "RecordingOutput.h"
 #include "TempVhidRoot.h"
-#include "WriteLog.h"
 #include "engine/FilterChannel.h"
 #include "engine/KeyActionEngine.h"
 
@@ -14,38 +14,21 @@ namespace {
 class EngineOverFilterTest : public ::testing::Test {
 protected:
     EngineOverFilterTest() : peer_(TempFilterSocketPath()) {
-        output_.SetHandle(std::make_unique<RecordingHidHandle>(log_));
-        KeyRecord macro;
-        macro.code = 0x0007003A;
-        macro.play = 3;
-        macro.steps = {{0x00070004, 1, 2, L""}, {0x00070005, 1, 2, L""}, {0x00070004, 0, 2, L""}};
-        table_.AddOrReplace(macro);
-        KeyRecord remap;
-        remap.code = 0x0007003B;
-        remap.play = 1;
-        remap.steps = {{0x00070006, 0, 0, L""}};
-        table_.AddOrReplace(remap);
+        table_.AddOrReplace(MakeRecord(
+            0x0007003A, 3, 0,
+            {{0x00070004, 1, 2, L""}, {0x00070005, 1, 2, L""}, {0x00070004, 0, 2, L""}}));
+        table_.AddOrReplace(MakeRecord(0x0007003B, 1, 0, {{0x00070006, 0, 0, L""}}));
         channel_->AddObserver(&engine_, &KeyActionEngine::OnFilterKeyEvent);
         channel_->Device().Open();
         channel_->StartMonitor();
     }
 
-    bool LastKeyboardReportHoldsNothing() const {
-        const auto writes = log_->Writes();
-        for (auto it = writes.rbegin(); it != writes.rend(); ++it) {
-            if (it->IsKeyboard()) {
-                return !it->HoldsAnyKey();
-            }
-        }
-        return true;
-    }
-
     FakeFilterPeer peer_;
-    std::shared_ptr<WriteLog> log_ = std::make_shared<WriteLog>();
-    VHidev output_;
+    RecordingOutput output_;
+    std::shared_ptr<WriteLog> log_ = output_.log;
     KeyRecordTable table_;
     std::unique_ptr<FilterChannel> channel_ = std::make_unique<FilterChannel>();
-    KeyActionEngine engine_{table_, output_, channel_->Device()};
+    KeyActionEngine engine_{table_, output_.device, channel_->Device()};
 };
 
 TEST_F(EngineOverFilterTest, RemappedKeyReachesTheVirtualDevice) {
@@ -64,7 +47,7 @@ TEST_F(EngineOverFilterTest, NoKeyStaysHeldWhenTheChannelGoesWhileAMacroRuns) {
     channel_.reset();  // the macro keeps its key held
     EXPECT_TRUE(engine_.PlayerRunning());
     engine_.StopPlayer();
-    EXPECT_TRUE(LastKeyboardReportHoldsNothing());
+    EXPECT_TRUE(log_->NothingHeld());
 }
 
 TEST_F(EngineOverFilterTest, ReleaseAllLeavesNothingHeldWhileAMacroRuns) {
@@ -72,9 +55,9 @@ TEST_F(EngineOverFilterTest, ReleaseAllLeavesNothingHeldWhileAMacroRuns) {
     ASSERT_TRUE(peer_.SendKey({0x3A, 0x00, 0x07, 0x01}));
     ASSERT_TRUE(log_->WaitForCount(3));
     // The main window's shutdown order: ReleaseAll first, then the player stops.
-    output_.ReleaseAll();
+    output_.device.ReleaseAll();
     engine_.StopPlayer();
-    EXPECT_TRUE(LastKeyboardReportHoldsNothing());
+    EXPECT_TRUE(log_->NothingHeld());
 }
 
 }  // namespace

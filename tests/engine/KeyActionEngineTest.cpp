@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "RecordingOutput.h"
 #include "TestClocks.h"
-#include "WriteLog.h"
 
 namespace {
 
@@ -25,52 +25,26 @@ MacroStep Up(uint8_t usage, uint32_t delay) {
     return {0x00070000u | usage, 0, delay, L""};
 }
 
-KeyRecord Record(uint32_t code, int32_t play, int32_t repeat, std::vector<MacroStep> steps) {
-    KeyRecord record;
-    record.code = code;
-    record.play = play;
-    record.repeat = repeat;
-    record.steps = std::move(steps);
-    return record;
-}
-
 class KeyActionTest : public ::testing::Test {
 protected:
-    KeyActionTest() { output_.SetHandle(std::make_unique<RecordingHidHandle>(log_)); }
-
     void Add(const KeyRecord& record) { table_.AddOrReplace(record); }
     void Press(uint32_t code) { engine_.OnFilterKeyEvent(code >> 16, code & 0xFFFF, true); }
     void Release(uint32_t code) { engine_.OnFilterKeyEvent(code >> 16, code & 0xFFFF, false); }
     // Waits (generously) until the player has written `count` more reports.
     bool AwaitWrites(std::size_t count) { return log_->WaitForCount(log_->Count() + count); }
-    bool NothingHeld() const {
-        const auto writes = log_->Writes();
-        for (auto it = writes.rbegin(); it != writes.rend(); ++it) {
-            if (it->IsKeyboard()) {
-                return !it->HoldsAnyKey();
-            }
-        }
-        return true;
-    }
-    bool EverHeld(uint8_t usage) const {
-        for (const auto& write : log_->Writes()) {
-            if (write.IsKeyboard() && write.Holds(usage)) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool NothingHeld() const { return log_->NothingHeld(); }
+    bool EverHeld(uint8_t usage) const { return log_->EverHeld(usage); }
 
     SteppingClock clock_;
-    std::shared_ptr<WriteLog> log_ = std::make_shared<WriteLog>(clock_);
-    VHidev output_;
+    RecordingOutput output_{clock_};
+    std::shared_ptr<WriteLog> log_ = output_.log;
     KeyRecordTable table_;
     FilterDevice filter_;
-    KeyActionEngine engine_{table_, output_, filter_, clock_};
+    KeyActionEngine engine_{table_, output_.device, filter_, clock_};
 };
 
 TEST_F(KeyActionTest, CountedMacroWritesItsPassesWithTheirDelaysThenItsReleases) {
-    Add(Record(kMacroKey, 2, 3, {Down(kA, 10), Up(kA, 10)}));
+    Add(MakeRecord(kMacroKey, 2, 3, {Down(kA, 10), Up(kA, 10)}));
     Press(kMacroKey);
     Release(kMacroKey);
     ASSERT_TRUE(log_->WaitForCount(7));
@@ -97,7 +71,7 @@ class PassCountTest : public KeyActionTest, public ::testing::WithParamInterface
 
 TEST_P(PassCountTest, PlaysItsPassesOnly) {
     const PassCase& c = GetParam();
-    Add(Record(kMacroKey, c.play, c.repeat, {Down(kA, 5)}));
+    Add(MakeRecord(kMacroKey, c.play, c.repeat, {Down(kA, 5)}));
     Press(kMacroKey);
     if (c.writes > 0) {
         ASSERT_TRUE(log_->WaitForCount(c.writes));
@@ -150,8 +124,8 @@ class StopRuleTest : public KeyActionTest, public ::testing::WithParamInterface<
 
 TEST_P(StopRuleTest, FollowsTheScript) {
     const ScriptCase& c = GetParam();
-    Add(Record(kMacroKey, c.play, 1, {Down(kA, 3), Down(kB, 3), Up(kA, 3), Up(kB, 3)}));
-    Add(Record(kOtherKey, 1, 1, {Up(kX, 0)}));
+    Add(MakeRecord(kMacroKey, c.play, 1, {Down(kA, 3), Down(kB, 3), Up(kA, 3), Up(kB, 3)}));
+    Add(MakeRecord(kOtherKey, 1, 1, {Up(kX, 0)}));
     for (std::size_t i = 0; i < c.script.size(); ++i) {
         const Line& line = c.script[i];
         switch (line.op) {
@@ -207,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyActionTest, PressingACountedMacroAgainRestartsItFromItsFirstStep) {
-    Add(Record(kMacroKey, 2, 1000, {Down(kA, 3), Down(kB, 3), Up(kB, 3), Up(kA, 3)}));
+    Add(MakeRecord(kMacroKey, 2, 1000, {Down(kA, 3), Down(kB, 3), Up(kB, 3), Up(kA, 3)}));
     Press(kMacroKey);
     ASSERT_TRUE(AwaitWrites(6));
     Press(kMacroKey);
@@ -229,7 +203,7 @@ TEST_F(KeyActionTest, PressingACountedMacroAgainRestartsItFromItsFirstStep) {
 }
 
 TEST_F(KeyActionTest, RemappedKeyPassesItsFirstStepsUsageOnPressAndRelease) {
-    Add(Record(kMacroKey, 1, 1, {{0x000C00E9, 0, 0, L"Volume Up"}}));
+    Add(MakeRecord(kMacroKey, 1, 1, {{0x000C00E9, 0, 0, L"Volume Up"}}));
     Press(kMacroKey);
     Release(kMacroKey);
     const auto writes = log_->Writes();
@@ -240,7 +214,7 @@ TEST_F(KeyActionTest, RemappedKeyPassesItsFirstStepsUsageOnPressAndRelease) {
 }
 
 TEST_F(KeyActionTest, KeysWithoutAFunctionDoNothing) {
-    Add(Record(kMacroKey, 1, 1, {}));
+    Add(MakeRecord(kMacroKey, 1, 1, {}));
     Press(kMacroKey);
     Release(kMacroKey);
     Press(kPlainKey);
@@ -250,7 +224,7 @@ TEST_F(KeyActionTest, KeysWithoutAFunctionDoNothing) {
 }
 
 TEST_F(KeyActionTest, MacroStepsActAsKeyboardKeysWhateverTheirPage) {
-    Add(Record(kMacroKey, 2, 1, {{0x000C00E9, 1, 1, L""}}));
+    Add(MakeRecord(kMacroKey, 2, 1, {{0x000C00E9, 1, 1, L""}}));
     Press(kMacroKey);
     ASSERT_TRUE(log_->WaitForCount(2));
     EXPECT_EQ(log_->Writes()[0].bytes, KeyboardReport({0xE9}));

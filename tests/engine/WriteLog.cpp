@@ -32,6 +32,20 @@ bool WriteLog::WaitForCount(std::size_t count, std::chrono::milliseconds limit) 
     return added_.wait_for(lock, limit, [&] { return writes_.size() >= count; });
 }
 
+bool WriteLog::NothingHeld() const {
+    std::lock_guard lock(mutex_);
+    const auto last = std::find_if(writes_.rbegin(), writes_.rend(),
+                                   [](const RecordedWrite& write) { return write.IsKeyboard(); });
+    return last == writes_.rend() || !last->HoldsAnyKey();
+}
+
+bool WriteLog::EverHeld(uint8_t usage) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(writes_.begin(), writes_.end(), [usage](const RecordedWrite& write) {
+        return write.IsKeyboard() && write.Holds(usage);
+    });
+}
+
 void WriteLog::SetFailing(bool failing) {
     std::lock_guard lock(mutex_);
     failing_ = failing;

@@ -33,6 +33,10 @@ public:
     // False when fewer than `count` writes came within the (generous) limit.
     bool WaitForCount(std::size_t count,
                       std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    // Whether the last keyboard report holds no key (true without one).
+    bool NothingHeld() const;
+    // Whether any keyboard report held the usage.
+    bool EverHeld(uint8_t usage) const;
     // Makes every later write fail, as a gone device does.
     void SetFailing(bool failing);
     bool failing() const;
