@@ -40,7 +40,7 @@ void LightingCommands::SendFactoryReset() {
     device_.Write(lighting::kFactoryResetReport.data());
 }
 
-void LightingCommands::MarkDeviceOpened() {
+void LightingCommands::StampLastCommandTime() {
     lastCommandTime_ = clock_.NowMs();
 }
 

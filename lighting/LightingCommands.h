@@ -31,8 +31,9 @@ public:
     // The last step of the factory reset; the keyboard restarts on it.
     void SendFactoryReset();
 
-    // Opening the keyboard counts as a command: the next paced report waits for it too.
-    void MarkDeviceOpened();
+    // lastCommandTime = now: at initialisation and whenever the keyboard is opened, so that
+    // the first paced report after an open also waits for the pacing time.
+    void StampLastCommandTime();
     // The keyboard is gone or could not be opened.
     void ForgetFirmwareVersion() { firmwareVersion_ = -1; }
 

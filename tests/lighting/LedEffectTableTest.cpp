@@ -43,9 +43,33 @@ std::string ExpectedFile(int current, const std::function<EffectSlot(int)>& slot
     return text + "</effect>\n";
 }
 
-std::string DefaultFile() {
-    return ExpectedFile(0, [](int) { return LedEffectTable::kDefaultSlot; });
-}
+// Written out in full: the file every installation starts with.
+const std::string kDefaultFile = R"(<?xml version="1.0"?>
+<effect sel="0">
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+	<item speed="2" brightness="5" deriction="0" selection="0" />
+</effect>
+)";
 
 class LedEffectTableTest : public TempFolderTest {};
 
@@ -56,6 +80,10 @@ TEST_F(LedEffectTableTest, StartsZeroFilled) {
     for (int i = 0; i < LedEffectTable::kSlotCount; ++i) {
         EXPECT_EQ(table.slot(i), EffectSlot{});
     }
+}
+
+TEST_F(LedEffectTableTest, ExpectedFileMatchesTheLiteralDefaultFile) {
+    EXPECT_EQ(ExpectedFile(0, [](int) { return LedEffectTable::kDefaultSlot; }), kDefaultFile);
 }
 
 TEST_F(LedEffectTableTest, DefaultSlotIsTheFactoryValue) {
@@ -69,7 +97,7 @@ TEST_F(LedEffectTableTest, MissingFileWritesTheDefaultsByteForByte) {
     EXPECT_EQ(table.path(), path);
     EXPECT_EQ(table.current(), 0);
     EXPECT_EQ(table.slot(21), LedEffectTable::kDefaultSlot);
-    EXPECT_EQ(ReadText(path), DefaultFile());
+    EXPECT_EQ(ReadText(path), kDefaultFile);
 }
 
 TEST_F(LedEffectTableTest, UnparsableFileIsReplacedByTheDefaults) {
@@ -79,7 +107,7 @@ TEST_F(LedEffectTableTest, UnparsableFileIsReplacedByTheDefaults) {
         WriteText(path, text);
         LedEffectTable table;
         EXPECT_FALSE(table.load(path));
-        EXPECT_EQ(ReadText(path), DefaultFile());
+        EXPECT_EQ(ReadText(path), kDefaultFile);
     }
 }
 
@@ -212,7 +240,7 @@ TEST_F(LedEffectTableTest, ResetDefaultsRestoresEverySlotAndSaves) {
     EXPECT_TRUE(table.resetDefaults());
     EXPECT_EQ(table.current(), 0);
     EXPECT_EQ(table.slot(9), LedEffectTable::kDefaultSlot);
-    EXPECT_EQ(ReadText(path), DefaultFile());
+    EXPECT_EQ(ReadText(path), kDefaultFile);
 }
 
 TEST_F(LedEffectTableTest, InterruptedSaveKeepsThePreviousFileAndTheChangeInMemory) {
@@ -223,7 +251,7 @@ TEST_F(LedEffectTableTest, InterruptedSaveKeepsThePreviousFileAndTheChangeInMemo
     table.setSlot(3, {0, 0, 1, 2});
     EXPECT_FALSE(table.setCurrent(3));
     EXPECT_FALSE(table.save());
-    EXPECT_EQ(ReadText(path), DefaultFile());
+    EXPECT_EQ(ReadText(path), kDefaultFile);
     EXPECT_EQ(FileCount(), 1u);
     EXPECT_EQ(table.current(), 3);
     EXPECT_EQ(table.slot(3), (EffectSlot{0, 0, 1, 2}));
@@ -240,7 +268,7 @@ TEST_F(LedEffectTableTest, DefaultPathIsInTheProgramDirectory) {
     EXPECT_EQ(LedEffectTable::DefaultPath(), PathOf("ledeffect.xml"));
     LedEffectTable table;
     EXPECT_FALSE(table.load());
-    EXPECT_EQ(ReadText(PathOf("ledeffect.xml")), DefaultFile());
+    EXPECT_EQ(ReadText(PathOf("ledeffect.xml")), kDefaultFile);
 }
 
 TEST_F(LedEffectTableTest, InstanceIsOneObject) {

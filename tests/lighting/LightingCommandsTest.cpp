@@ -88,7 +88,7 @@ TEST_P(LightingReportSendTest, SendsTheSlotOrNothing) {
     OpenKeyboard();
     effects_.setCurrent(c.current);
     sideLights_.setCurrent(c.current);
-    commands_.MarkDeviceOpened();
+    commands_.StampLastCommandTime();
     clock_.Advance(1000);
     switch (c.command) {
         case Command::kEffect:
@@ -153,7 +153,7 @@ TEST_F(LightingCommandsTest, ReportsInTheSameInstantAreSpacedFromEndToStart) {
             clock_.Advance(kSendDurationMs);
         }
     });
-    commands_.MarkDeviceOpened();
+    commands_.StampLastCommandTime();
     const int64_t opened = clock_.NowMs();
 
     commands_.SendEffectReport(3);
@@ -189,7 +189,7 @@ TEST_F(LightingCommandsTest, WaitsOnlyForTheRestOfThePacingTime) {
 
 TEST_F(LightingCommandsTest, DelayedReportIsNeitherPacedNorStamped) {
     OpenKeyboard();
-    commands_.MarkDeviceOpened();
+    commands_.StampLastCommandTime();
     const int64_t opened = commands_.lastCommandTime();
     commands_.ResendEffectLater(0);
     commands_.ResendEffectLater(1);
@@ -199,7 +199,7 @@ TEST_F(LightingCommandsTest, DelayedReportIsNeitherPacedNorStamped) {
 }
 
 TEST_F(LightingCommandsTest, AbsentKeyboardStillPacesAndStamps) {
-    commands_.MarkDeviceOpened();
+    commands_.StampLastCommandTime();
     commands_.SendEffectReport(0);
     commands_.SendSideReport(0);
     EXPECT_EQ(clock_.sleeps(), (std::vector<int64_t>{100, 100}));
@@ -210,7 +210,7 @@ TEST_F(LightingCommandsTest, AbsentKeyboardStillPacesAndStamps) {
 TEST_F(LightingCommandsTest, FirmwareVersionIsReadIntoTheQueryBuffer) {
     OpenKeyboard();
     EXPECT_EQ(commands_.firmwareVersion(), -1);
-    commands_.MarkDeviceOpened();
+    commands_.StampLastCommandTime();
     const int64_t opened = commands_.lastCommandTime();
     clock_.Advance(5);
     commands_.QueryFirmwareVersion();

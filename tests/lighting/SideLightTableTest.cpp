@@ -26,6 +26,24 @@ std::string ExpectedFile(int current, const std::vector<int>& levels) {
     return text + "</effect>\n";
 }
 
+// Written out in full: the file every installation starts with.
+const std::string kDefaultFile = R"(<?xml version="1.0"?>
+<effect sel="0">
+	<item brightness="4" />
+	<item brightness="4" />
+	<item brightness="4" />
+	<item brightness="7" />
+	<item brightness="7" />
+	<item brightness="7" />
+	<item brightness="7" />
+	<item brightness="7" />
+	<item brightness="7" />
+	<item brightness="7" />
+	<item brightness="7" />
+	<item brightness="7" />
+</effect>
+)";
+
 const std::vector<int> kDefaultLevels{4, 4, 4, 7, 7, 7, 7, 7, 7, 7, 7, 7};
 
 std::vector<int> LevelsOf(const SideLightTable& table) {
@@ -46,7 +64,11 @@ TEST_F(SideLightTableTest, MissingFileWritesTheDefaultsByteForByte) {
     EXPECT_EQ(table.path(), path);
     EXPECT_EQ(table.current(), 0);
     EXPECT_EQ(LevelsOf(table), kDefaultLevels);
-    EXPECT_EQ(ReadText(path), ExpectedFile(0, kDefaultLevels));
+    EXPECT_EQ(ReadText(path), kDefaultFile);
+}
+
+TEST_F(SideLightTableTest, ExpectedFileMatchesTheLiteralDefaultFile) {
+    EXPECT_EQ(ExpectedFile(0, kDefaultLevels), kDefaultFile);
 }
 
 TEST_F(SideLightTableTest, UnparsableFileIsReplacedByTheDefaults) {
@@ -55,7 +77,7 @@ TEST_F(SideLightTableTest, UnparsableFileIsReplacedByTheDefaults) {
     SideLightTable table;
     EXPECT_FALSE(table.load(path));
     EXPECT_EQ(LevelsOf(table), kDefaultLevels);
-    EXPECT_EQ(ReadText(path), ExpectedFile(0, kDefaultLevels));
+    EXPECT_EQ(ReadText(path), kDefaultFile);
 }
 
 struct SideLoadCase {
@@ -138,7 +160,7 @@ TEST_F(SideLightTableTest, ResetDefaultsSetsLevelsAndTheReservedBitsAsDocumented
     EXPECT_EQ(table.slot(1), (SideSlot{0x4F, 0xF1}));
     EXPECT_EQ(table.slot(5), (SideSlot{0x75, 0x01}));
     EXPECT_EQ(table.current(), 0);
-    EXPECT_EQ(ReadText(path), ExpectedFile(0, kDefaultLevels));
+    EXPECT_EQ(ReadText(path), kDefaultFile);
 }
 
 TEST_F(SideLightTableTest, SetLevelKeepsTheReservedNibble) {
@@ -186,7 +208,7 @@ TEST_F(SideLightTableTest, InterruptedSaveKeepsThePreviousFileAndTheChangeInMemo
     platform::SetWriteFaultForTesting(30);
     EXPECT_FALSE(table.setCurrent(8));
     EXPECT_EQ(table.current(), 8);
-    EXPECT_EQ(ReadText(path), ExpectedFile(0, kDefaultLevels));
+    EXPECT_EQ(ReadText(path), kDefaultFile);
     EXPECT_EQ(FileCount(), 1u);
 }
 
