@@ -26,7 +26,9 @@ public:
 
     KeyActionEngine(const KeyRecordTable& table, VHidev& output, FilterDevice& filter,
                     IClock& clock = SteadyClock());
-    // Stops the player, which releases what it pressed.
+    // Stops the player, which releases what it pressed. The filter channel must no longer call
+    // OnFilterKeyEvent by then (observer removed or channel destroyed), or it could start the
+    // player again on a dying object.
     ~KeyActionEngine();
     KeyActionEngine(const KeyActionEngine&) = delete;
     KeyActionEngine& operator=(const KeyActionEngine&) = delete;
