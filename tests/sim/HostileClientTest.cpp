@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <cerrno>
+
 #include "SimFixture.h"
 #include "engine/FilterDevice.h"
 #include "platform/FilterProtocol.h"
@@ -20,6 +22,23 @@ using Bytes = std::vector<uint8_t>;
 // expected outcomes.
 void SendAll(int fd, const Bytes& bytes) {
     platform::SendAll(fd, bytes, platform::Deadline::After(2000));
+}
+
+// Keeps sending `chunk` without ever reading, until the peer hangs up (true) or a generous
+// bound passes (false). How much it takes depends on how fast the peer is.
+bool FloodUntilDropped(int fd, const Bytes& chunk) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const ssize_t sent = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && (errno == EPIPE || errno == ECONNRESET)) {
+            return true;
+        }
+        if (sent < 0) {
+            pollfd polled{fd, POLLOUT, 0};
+            poll(&polled, 1, 100);
+        }
+    }
+    return false;
 }
 
 // True once the peer closed the connection; everything it sent before is read and dropped.
@@ -67,7 +86,7 @@ Bytes Repeated(const Bytes& one, int times) {
     return all;
 }
 
-enum class Outcome { kDropped, kKeptOpen, kVanishes };
+enum class Outcome { kDropped, kKeptOpen, kVanishes, kFloodDropped };
 
 struct HostileCase {
     const char* name;
@@ -102,7 +121,7 @@ std::vector<HostileCase> Cases() {
          Outcome::kVanishes},
         {"FilterPendingRequestThenGone", "vhidflt", nextKey, Outcome::kVanishes},
         {"FilterFloodWithoutReading", "vhidflt",
-         Repeated(Frame(RequestBody(4, 0x1234, 0, {}, 0)), 200000), Outcome::kDropped},
+         Repeated(Frame(RequestBody(4, 0x1234, 0, {}, 0)), 1000), Outcome::kFloodDropped},
         {"ControlEndlessLine", "control", Bytes(64 * 1024, 'x'), Outcome::kDropped},
         {"ControlBinaryLines",
          "control",
@@ -150,7 +169,11 @@ TEST_P(HostileClientTest, NeverCrashesOrWedgesTheSimulator) {
     platform::UniqueFd connection = platform::ConnectUnixSocket(sim_.root() + "/" + hostile.socket);
     ASSERT_TRUE(connection.valid());
     const int fd = connection.get();
-    SendAll(fd, hostile.bytes);
+    if (hostile.outcome == Outcome::kFloodDropped) {
+        EXPECT_TRUE(FloodUntilDropped(fd, hostile.bytes));
+    } else {
+        SendAll(fd, hostile.bytes);
+    }
     switch (hostile.outcome) {
         case Outcome::kDropped:
             EXPECT_TRUE(DroppedByPeer(fd));
@@ -160,6 +183,7 @@ TEST_P(HostileClientTest, NeverCrashesOrWedgesTheSimulator) {
             EXPECT_FALSE(ClosedByPeerNow(fd));
             break;
         case Outcome::kVanishes:
+        case Outcome::kFloodDropped:
             break;
     }
     connection.Reset();
