@@ -1,0 +1,194 @@
+// List views with adapters: reused row windows, row indices in user data, selection and the
+// column header's sort flags.
+#include <QTest>
+
+#include "KitFixture.h"
+#include "TestMain.h"
+#include "ui/kit/SEdit.h"
+#include "ui/kit/SHostWnd.h"
+#include "ui/kit/SMCListView.h"
+
+namespace {
+
+class NamesAdapter : public kit::SAdapterBase {
+public:
+    std::vector<std::wstring> names;
+    std::vector<std::intptr_t> clicks;
+    int selectionAtClick = -2;
+    kit::SListView* list = nullptr;
+
+    int GetCount() override { return static_cast<int>(names.size()); }
+    void GetView(int position, kit::SItemPanel& row, const pugi::xml_node& itemTemplate) override {
+        if (!row.HasChildControls()) {
+            row.CreateChildren(itemTemplate);
+        }
+        row.SetUserData(position);
+        auto* edit = row.FindChildByName2<kit::SEdit>(L"group_name");
+        edit->Subscribe(kit::EventKind::TextChange, this, &NamesAdapter::OnRename);
+        edit->SetUserData(position);
+        edit->SetWindowText(names[static_cast<std::size_t>(position)]);
+        row.Subscribe(kit::EventKind::Command, this, &NamesAdapter::OnClick);
+    }
+
+private:
+    bool OnRename(kit::Event& event) {
+        names[static_cast<std::size_t>(event.sender->GetUserData())] =
+            event.sender->GetWindowText();
+        return true;
+    }
+    bool OnClick(kit::Event& event) {
+        clicks.push_back(event.sender->GetUserData());
+        selectionAtClick = list ? list->GetSel() : -2;
+        return true;
+    }
+};
+
+// Sorts nothing; only the header's flags change, the way the step list wants it.
+class ColumnsAdapter : public kit::SMcAdapterBase {
+public:
+    bool accept = true;
+    int GetCount() override { return 2; }
+    void GetView(int, kit::SItemPanel& row, const pugi::xml_node& itemTemplate) override {
+        if (!row.HasChildControls()) {
+            row.CreateChildren(itemTemplate);
+        }
+    }
+    std::wstring GetColumnName(int column) const override {
+        return L"col" + std::to_wstring(column + 1);
+    }
+    bool OnSort(int column, kit::SortFlag* flags, int count) override {
+        for (int i = 0; i < count; ++i) {
+            if (i == column) {
+                flags[i] = flags[i] == kit::SortFlag::Ascending ? kit::SortFlag::Descending
+                                                                : kit::SortFlag::Ascending;
+            } else {
+                flags[i] = kit::SortFlag::None;
+            }
+        }
+        return accept;
+    }
+};
+
+std::vector<std::wstring> Names(int count) {
+    std::vector<std::wstring> names;
+    for (int i = 0; i < count; ++i) {
+        names.push_back(L"name " + std::to_wstring(i));
+    }
+    return names;
+}
+
+}  // namespace
+
+class KitListTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        folder_ = std::make_unique<GalleryFolder>();
+        app_ = MakeGalleryApp(*folder_);
+        host_ = std::make_unique<kit::SHostWnd>(L"LAYOUT:gallery");
+        host_->Create();
+        host_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host_.get()));
+        list_ = host_->FindChildByName2<kit::SListView>(L"macro_group");
+        adapter_ = std::make_shared<NamesAdapter>();
+        adapter_->names = Names(50);
+        adapter_->list = list_;
+        list_->SetAdapter(adapter_);
+    }
+    void cleanup() {
+        host_.reset();
+        adapter_.reset();
+        app_.reset();
+        folder_.reset();
+    }
+
+    void rowWindowsAreReusedAndKnowTheirRow() {
+        const int windows = list_->GetRowWindowCount();
+        QVERIFY(windows > 0 && windows <= 8);
+        list_->EnsureVisible(49);
+        list_->EnsureVisible(20);
+        list_->EnsureVisible(49);
+        QCOMPARE(list_->GetRowWindowCount(), windows);
+        for (int row : {49, 45}) {
+            kit::SItemPanel* window = list_->GetRowWindow(row);
+            QVERIFY(window);
+            QCOMPARE(window->GetUserData(), std::intptr_t{row});
+            auto* edit = window->FindChildByName2<kit::SEdit>(L"group_name");
+            QCOMPARE(edit->GetUserData(), std::intptr_t{row});
+            QCOMPARE(edit->GetWindowText(), adapter_->names[static_cast<std::size_t>(row)]);
+            QCOMPARE(edit->SubscriberCount(kit::EventKind::TextChange), std::size_t{1});
+            QCOMPARE(window->SubscriberCount(kit::EventKind::Command), std::size_t{1});
+        }
+        QVERIFY(!list_->GetRowWindow(0));
+    }
+
+    void anEditInAReusedRowChangesItsOwnRow() {
+        list_->EnsureVisible(49);
+        auto* edit = list_->GetRowWindow(47)->FindChildByName2<kit::SEdit>(L"group_name");
+        edit->setFocus();
+        QTest::keyClicks(edit, "!");
+        QCOMPARE(adapter_->names[47], std::wstring(L"name 47!"));
+        QCOMPARE(adapter_->names[0], std::wstring(L"name 0"));
+    }
+
+    void aClickSelectsTheRowBeforeItsCommand() {
+        std::vector<kit::Event> events;
+        host_->SetEventHandler([&events](kit::Event& event) {
+            events.push_back(event);
+            return false;
+        });
+        QTest::mouseClick(list_->GetRowWindow(1), Qt::LeftButton, {}, QPoint(1, 1));
+        QCOMPARE(list_->GetSel(), 1);
+        QCOMPARE(adapter_->clicks, std::vector<std::intptr_t>{1});
+        QCOMPARE(adapter_->selectionAtClick, 1);
+        QCOMPARE(events.size(), std::size_t{1});
+        QCOMPARE(events[0].kind, kit::EventKind::SelectionChange);
+        QCOMPARE(events[0].newIndex, 1);
+        QVERIFY(list_->SetSel(3));
+        QCOMPARE(events.size(), std::size_t{1});
+        QVERIFY(!list_->SetSel(50));
+    }
+
+    void shrinkingDataDropsRowsAndSelection() {
+        list_->SetSel(10);
+        adapter_->names = Names(3);
+        adapter_->NotifyDataSetChanged();
+        QCOMPARE(list_->GetSel(), -1);
+        QVERIFY(list_->GetRowWindow(2));
+        QVERIFY(!list_->GetRowWindow(3));
+    }
+
+    void headerClicksChangeOnlyTheSortFlags() {
+        auto* columns = host_->FindChildByName2<kit::SMCListView>(L"key_info");
+        auto adapter = std::make_shared<ColumnsAdapter>();
+        columns->SetAdapter(adapter);
+        kit::SHeaderCtrl* header = columns->GetHeaderCtrl();
+        const auto click = [header](int column) {
+            QTest::mouseClick(header, Qt::LeftButton, {}, header->ItemRect(column).center());
+        };
+        using kit::SortFlag;
+        click(0);
+        QCOMPARE(header->GetSortFlags(), (std::vector{SortFlag::Ascending, SortFlag::None}));
+        click(0);
+        QCOMPARE(header->GetSortFlags(), (std::vector{SortFlag::Descending, SortFlag::None}));
+        click(1);
+        QCOMPARE(header->GetSortFlags(), (std::vector{SortFlag::None, SortFlag::Ascending}));
+        adapter->accept = false;
+        click(0);
+        QCOMPARE(header->GetSortFlags(), (std::vector{SortFlag::None, SortFlag::Ascending}));
+        const kit::Control* cell = columns->GetRowWindow(0)->FindChildByName(L"col2");
+        QCOMPARE(cell->Widget().geometry().left(), header->ItemRect(1).left());
+        QCOMPARE(cell->Widget().geometry().width(), header->ItemRect(1).width());
+    }
+
+private:
+    std::unique_ptr<GalleryFolder> folder_;
+    std::unique_ptr<kit::SApplication> app_;
+    std::unique_ptr<kit::SHostWnd> host_;
+    std::shared_ptr<NamesAdapter> adapter_;
+    kit::SListView* list_ = nullptr;
+};
+
+static RegisterTest<KitListTest> registration;
+#include "KitListTest.moc"
