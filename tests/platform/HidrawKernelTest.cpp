@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "SampleDescriptors.h"
+#include "UhidDevice.h"
+#include "platform/linux/LinuxHidPlatform.h"
+
+// The hidraw side of the backend against the real kernel: a uhid device stands for the
+// keyboard. Skipped where /dev/uhid cannot be opened; tests/platform/guest runs it in a
+// qemu guest that has uhid.
+namespace {
+
+using platform::DeviceChange;
+
+constexpr uint32_t kReadWrite = 0xC0000003;
+constexpr auto kPatience = std::chrono::seconds(10);
+
+class Changes {
+public:
+    platform::DeviceChangeCallback Callback() {
+        return [this](DeviceChange change, const std::wstring& path) {
+            if (path.find(L"vid_1a2c&pid_0e24") == std::wstring::npos) {
+                return;  // some other device of the machine
+            }
+            std::lock_guard lock(mutex_);
+            (change == DeviceChange::kArrival ? arrivals_ : removals_).push_back(path);
+            changed_.notify_all();
+        };
+    }
+    std::vector<std::wstring> WaitForArrivals(std::size_t count) {
+        return WaitFor(arrivals_, count);
+    }
+    std::vector<std::wstring> WaitForRemovals(std::size_t count) {
+        return WaitFor(removals_, count);
+    }
+
+private:
+    std::vector<std::wstring> WaitFor(const std::vector<std::wstring>& list, std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, kPatience, [&] { return list.size() >= count; });
+        return list;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::wstring> arrivals_;
+    std::vector<std::wstring> removals_;
+};
+
+TEST(HidrawKernelTest, ListsOpensAndTalksToAUhidKeyboard) {
+    if (::access("/dev/uhid", R_OK | W_OK) != 0) {
+        GTEST_SKIP() << "no /dev/uhid here";
+    }
+    const auto platform = platform::CreateLinuxHidPlatform();
+    Changes changes;
+    const auto monitor = platform->CreateMonitor();
+    ASSERT_TRUE(monitor->Start(changes.Callback()));
+
+    testing_support::UhidDevice device;
+    ASSERT_TRUE(device.Create(testing_support::kVendorControl));
+    const std::vector<std::wstring> arrived = changes.WaitForArrivals(2);
+    ASSERT_EQ(arrived.size(), 2u);
+    EXPECT_NE(arrived[1].find(L"\\\\?\\hid#vid_1a2c&pid_0e24&col02#/dev/hidraw"),
+              std::wstring::npos);
+    std::vector<std::wstring> listed;
+    for (const auto& entry :
+         platform->ListInterfaces().value_or(std::vector<platform::HidInterfaceEntry>{})) {
+        listed.push_back(entry.path);
+    }
+    EXPECT_NE(std::find(listed.begin(), listed.end(), arrived[1]), listed.end());
+
+    const auto handle = platform->Open(arrived[1], kReadWrite);
+    ASSERT_TRUE(handle);
+    platform::HidAttributes attributes;
+    ASSERT_TRUE(handle->GetAttributes(attributes));
+    EXPECT_EQ(attributes.vendorId, 0x1A2C);
+    EXPECT_EQ(attributes.productId, 0x0E24);
+    platform::HidCaps caps;
+    ASSERT_TRUE(handle->GetCaps(caps));
+    EXPECT_EQ(caps.usagePage, 0xFF00);
+    EXPECT_EQ(caps.featureReportByteLength, 8);
+
+    const uint8_t effect[8] = {7, 0xFF, 0xFF, 5, 4, 3, 2, 1};
+    EXPECT_TRUE(handle->SetFeature(effect, sizeof effect));
+    uint8_t read[8] = {7};
+    EXPECT_TRUE(handle->GetFeature(read, sizeof read));
+    EXPECT_EQ(std::vector<uint8_t>(read, read + 8), std::vector<uint8_t>(effect, effect + 8));
+    const uint8_t reset[8] = {7, 0x55};
+    EXPECT_EQ(handle->Write(reset, sizeof reset, 3000), 8);
+    device.SetRefusal(5);
+    EXPECT_FALSE(handle->SetFeature(effect, sizeof effect));
+
+    device.Destroy();
+    EXPECT_EQ(changes.WaitForRemovals(2), arrived);
+    EXPECT_EQ(handle->Write(reset, sizeof reset, 3000), -1);
+    EXPECT_FALSE(handle->GetFeature(read, sizeof read));
+    const auto outputs = device.outputs();
+    ASSERT_EQ(outputs.size(), 1u);
+    EXPECT_EQ(outputs[0], std::vector<uint8_t>(reset, reset + 8));
+}
+
+}  // namespace
