@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -53,6 +55,18 @@ public:
         return status_;
     }
 
+    void OnWriterGone() override {
+        std::lock_guard lock(mutex_);
+        ++writersGone_;
+        changed_.notify_all();
+    }
+    // How many writers went, once at least `count` did (fewer if they never do).
+    int WaitForWritersGone(int count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(10), [&] { return writersGone_ >= count; });
+        return writersGone_;
+    }
+
     void SetStatus(int status) {
         std::lock_guard lock(mutex_);
         status_ = status;
@@ -67,6 +81,8 @@ private:
     int status_ = 0;
     std::map<uint8_t, std::vector<uint8_t>> features_;
     std::vector<std::vector<uint8_t>> writes_;
+    int writersGone_ = 0;
+    std::condition_variable changed_;
 };
 
 }  // namespace testing_support

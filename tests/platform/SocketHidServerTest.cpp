@@ -215,6 +215,31 @@ TEST_F(SocketHidServerTest, StopDropsConnectedClients) {
     EXPECT_TRUE(client.Dropped());
 }
 
+TEST_F(SocketHidServerTest, TellsTheDeviceWhenAWriterGoes) {
+    ASSERT_TRUE(server_.Start());
+    const uint8_t report[] = {5, 1};
+    {
+        RawClient reader(path_);
+        ASSERT_TRUE(reader.Ask(sockhid::EncodeGetFeature(7, 8)));
+    }
+    {
+        RawClient writer(path_);
+        ASSERT_TRUE(writer.Ask(sockhid::EncodeWrite(report, sizeof report)));
+    }
+    EXPECT_EQ(device_.WaitForWritersGone(1), 1);  // the reader does not count
+    {
+        RawClient rude(path_);
+        ASSERT_TRUE(rude.Ask(sockhid::EncodeWrite(report, sizeof report)));
+        ASSERT_TRUE(rude.Send({0x77}));
+        EXPECT_TRUE(rude.Dropped());
+    }
+    EXPECT_EQ(device_.WaitForWritersGone(2), 2);
+    RawClient stillThere(path_);
+    ASSERT_TRUE(stillThere.Ask(sockhid::EncodeWrite(report, sizeof report)));
+    server_.Stop();
+    EXPECT_EQ(device_.WaitForWritersGone(3), 3);
+}
+
 TEST_F(SocketHidServerTest, ReplacesOnlyAStaleSocket) {
     {  // a socket left behind by a crashed device: bound, never unlinked, nobody listening
         platform::UniqueFd listening = platform::ListenUnixSocket(path_);
