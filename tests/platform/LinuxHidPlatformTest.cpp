@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -10,7 +12,9 @@
 #include "FakeSysfs.h"
 #include "SampleDescriptors.h"
 #include "TempDir.h"
+#include "platform/FrameCodec.h"
 #include "platform/HidPlatform.h"
+#include "platform/SocketHidProtocol.h"
 #include "platform/SocketHidServer.h"
 #include "platform/linux/LinuxHidPlatform.h"
 #include "platform/linux/UnixSocket.h"
@@ -214,6 +218,54 @@ TEST_F(SocketDeviceTest, ExchangesReportsWithTheDevice) {
     EXPECT_FALSE(handle->SetFeature(effect, sizeof effect));
     EXPECT_EQ(handle->Write(reset, sizeof reset, 3000), -1);
     EXPECT_TRUE(handle->GetCaps(caps));  // a refusal is not an unplug
+}
+
+// Answers every connection with the same bytes and hangs up: a broken or hostile device.
+class NonsenseDevice {
+public:
+    NonsenseDevice(const std::string& path, std::vector<uint8_t> answer)
+        : path_(path), listener_(platform::ListenUnixSocket(path)), answer_(std::move(answer)) {
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~NonsenseDevice() {
+        stop_ = true;
+        thread_.join();
+        ::unlink(path_.c_str());
+    }
+    bool listening() const { return listener_.valid(); }
+
+private:
+    void Serve() {
+        while (!stop_) {
+            if (!platform::PollFor(listener_.get(), POLLIN, platform::Deadline::After(20))) {
+                continue;
+            }
+            platform::UniqueFd client(::accept(listener_.get(), nullptr, nullptr));
+            platform::SendAll(client.get(), answer_, platform::Deadline::After(1000));
+        }
+    }
+
+    const std::string path_;
+    platform::UniqueFd listener_;
+    std::vector<uint8_t> answer_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(SocketDeviceTest, SkipsSocketDevicesThatAnswerNonsense) {
+    const std::vector<uint8_t> cases[] = {
+        {},                                                   // hangs up at once
+        {0xFF, 0xFF, 0xFF, 0x7F, 0x02},                       // over-long frame
+        platform::EncodeFrame({sockhid::kReply, 0}),          // not an information frame
+        platform::EncodeFrame({sockhid::kInfo, 0x2C, 0x1A}),  // information cut short
+        {0x10, 0x00, 0x00, 0x00, sockhid::kInfo},             // frame cut short
+    };
+    for (const auto& answer : cases) {
+        NonsenseDevice device(socketPath_, answer);
+        ASSERT_TRUE(device.listening());
+        EXPECT_TRUE(ListedPaths().empty());
+        EXPECT_FALSE(platform_->Open(ControlPath(), kReadWrite));
+    }
 }
 
 TEST_F(SocketDeviceTest, EveryCallFailsOnceTheDeviceIsGone) {
