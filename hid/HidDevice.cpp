@@ -50,11 +50,12 @@ std::optional<platform::HidCaps> ReadCaps(const std::wstring& path, uint32_t ope
     return caps;
 }
 
-// The platform reports a write that ran out of time with ETIMEDOUT.
+// A write that ran out of time ends with EAGAIN (the non-blocking write never found room
+// before the limit) or ETIMEDOUT (a device that answers over a socket).
 int ReportWriteFailure(uint32_t handleTraceValue) {
     const int error = errno;
     platform::Trace("写文件错误(%04x,%d)\n", handleTraceValue, error);
-    if (error == ETIMEDOUT) {
+    if (error == ETIMEDOUT || error == EAGAIN) {
         platform::Trace("超时索引错误\n");
     }
     return 0;

@@ -169,6 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteOutcomeCase{"short", FakeWriteResult::Written(3), 3, false},
                       WriteOutcomeCase{"claimsMore", FakeWriteResult::Written(100), 8, false},
                       WriteOutcomeCase{"timedOut", FakeWriteResult::TimedOut(), 0, true},
+                      WriteOutcomeCase{"noRoomInTime", FakeWriteResult::Failed(EAGAIN), 0, true},
                       WriteOutcomeCase{"failed", FakeWriteResult::Failed(EIO), 0, false},
                       WriteOutcomeCase{"unplugged", FakeWriteResult::Failed(ENODEV), 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
