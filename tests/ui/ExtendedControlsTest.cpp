@@ -115,7 +115,7 @@ private slots:
         auto* check = host_->FindChildByName2<SCheckBoxEx>(L"chk");
         QCOMPARE(check->TextRect().left(), 26);
         QCOMPARE(check->TextRect().top(), 4);
-        QCOMPARE(check->sizeHint(), QSize(40, 32));
+        QCOMPARE(check->sizeHint(), QSize(150, 32));
         auto* radio = host_->FindChildByName2<SRadioBoxEx>(L"rad");
         QCOMPARE(radio->TextRect().topLeft(), QPoint(0, 3));
     }

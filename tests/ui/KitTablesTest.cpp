@@ -83,7 +83,7 @@ private slots:
         const auto check = app->FindSkin(L"skin_check");
         QVERIFY(check);
         QCOMPARE(check->StateCount(), 8);
-        QCOMPARE(check->Size(), QSize(40, 32));
+        QCOMPARE(check->Size(), QSize(150, 32));
         const auto image = app->FindSkin(L"main:tab_head_png");
         QVERIFY(image);
         QCOMPARE(image->StateCount(), 1);

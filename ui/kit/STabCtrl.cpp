@@ -145,8 +145,13 @@ void STabCtrl::DrawItem(QPainter& painter, const QRect& rect, int index, int sta
 void STabCtrl::DrawItemSkin(QPainter& painter, const QRect& rect, int state) const {
     if (itemSkin_) {
         itemSkin_->Draw(painter, rect, state);
-    } else if (state != 0) {
-        painter.fillRect(rect, palette().color(state == 2 ? QPalette::Base : QPalette::Midlight));
+        return;
+    }
+    if (state == 1) {
+        painter.fillRect(rect, palette().color(QPalette::Midlight));
+    } else if (state == 2) {
+        painter.fillRect(rect.adjusted(0, rect.height() - 3, 0, 0),
+                         palette().color(QPalette::Highlight));
     }
 }
 

@@ -67,7 +67,7 @@ bool SaveControls(const QString& folder) {
                         p.drawPoint(cell.center() + QPoint((dot - 1) * 8, 0));
                     }
                 }) &&
-           Save(folder, "check.png", 8, {40, 32},
+           Save(folder, "check.png", 8, {150, 32},
                 [&](QPainter& p, const QRect& cell, int state) {
                     const bool checked = state >= 4;
                     QColor fill = checked ? QColor(0xdc, 0xe8, 0xfc) : QColor(0xfa, 0xfb, 0xfc);
