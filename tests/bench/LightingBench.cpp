@@ -18,11 +18,17 @@ std::filesystem::path BenchFolder() {
     return folder;
 }
 
+// The table's file name in `folder`.
+template <typename Table>
+std::wstring FileIn(const std::filesystem::path& folder) {
+    return (folder / std::filesystem::path(Table::DefaultPath()).filename()).wstring();
+}
+
 template <typename Table>
 void BM_SaveTable(benchmark::State& state) {
     const auto folder = BenchFolder();
     Table table;
-    table.load((folder / std::filesystem::path(Table::DefaultPath()).filename()).wstring());
+    table.load(FileIn<Table>(folder));
     for (auto _ : state) {
         benchmark::DoNotOptimize(table.save());
     }
@@ -32,7 +38,7 @@ void BM_SaveTable(benchmark::State& state) {
 template <typename Table>
 void BM_LoadTable(benchmark::State& state) {
     const auto folder = BenchFolder();
-    const auto path = (folder / std::filesystem::path(Table::DefaultPath()).filename()).wstring();
+    const auto path = FileIn<Table>(folder);
     Table table;
     table.load(path);
     for (auto _ : state) {
