@@ -215,3 +215,24 @@ TEST(FilterChannelWithoutDriverTest, EverythingFailsQuietly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FilterChannelDriverGoneTest, PendingWaitEndsAndLaterRequestsFail) {
+    auto peer = std::make_unique<FakeFilterPeer>(TempFilterSocketPath());
+    std::vector<char> calls;
+    std::mutex callsMutex;
+    Observer observer('a', calls, callsMutex);
+    FilterChannel channel;
+    channel.AddObserver(&observer, &Observer::On);
+    channel.Device().Open();
+    ASSERT_TRUE(channel.StartMonitor());
+    ASSERT_TRUE(peer->WaitForPendingKey());
+    peer.reset();  // the driver goes away with a request pending
+    const uint32_t zero = 0;
+    EXPECT_EQ(channel.Device().Request(filterproto::kResumeMonitor, &zero, 4, nullptr, 0), 0);
+    channel.StopMonitor();
+    EXPECT_TRUE(observer.Events().empty());
+}
+
+}  // namespace
