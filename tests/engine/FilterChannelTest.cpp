@@ -162,6 +162,16 @@ TEST_F(FilterChannelTest, StartMonitorAgainEndsTheRunningThreadFirst) {
     EXPECT_EQ(observer.Events().size(), 1u);
 }
 
+TEST_F(FilterChannelTest, RequestWhileTheKeyRequestIsPendingGetsItsOwnAnswer) {
+    Observer observer('a', calls_, callsMutex_);
+    StartWith(observer);
+    const uint32_t zero = 0;
+    EXPECT_EQ(channel_->Device().Request(filterproto::kResumeMonitor, &zero, 4, nullptr, 0), 1);
+    EXPECT_EQ(peer_.PendingKeys(), 1u);
+    Key({0x04, 0x00, 0x07, 0x01});
+    EXPECT_EQ(observer.Events(), (std::vector<Event>{{0x07, 0x04, true}}));
+}
+
 TEST_F(FilterChannelTest, StopMonitorWithdrawsThePendingRequest) {
     Observer observer('a', calls_, callsMutex_);
     StartWith(observer);
