@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Trace.h"
 #include "sim/Descriptors.h"
 
 namespace sim {
@@ -62,6 +63,7 @@ bool Keyboard::Plug() {
             hidFolder_ + "/keyboard-if" + std::to_string(spec.number) + ".sock";
         auto server = std::make_unique<platform::SocketHidServer>(path, identity, *spec.behaviour);
         if (!server->Start()) {
+            platform::Trace("vhidsim: cannot offer the keyboard at %s\n", path.c_str());
             Unplug();
             return false;
         }

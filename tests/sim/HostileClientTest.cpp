@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <optional>
 
 #include "SimFixture.h"
 #include "engine/FilterDevice.h"
@@ -209,6 +215,64 @@ TEST(HostileClientLimitTest, TooManyConnectionsAreRefusedWithoutHarmToTheOthers)
         device.Open();
         return device.Call(filterproto::kStartMonitorFirst, nullptr, 0, 0).has_value();
     }));
+}
+
+std::optional<sockaddr_un> AddressOf(const std::string& path) {
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) {
+        return std::nullopt;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return address;
+}
+
+// Runs in a forked child as user `nobody`: 0 when the simulator hung up on it, 1 when it
+// was served, 2 when it could not even connect.
+[[noreturn]] void ConnectAsNobody(const sockaddr_un& address) {
+    constexpr uid_t kNobody = 65534;
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+        _exit(3);
+    }
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        _exit(2);
+    }
+    const char status[] = "status\n";
+    send(fd, status, sizeof status - 1, MSG_NOSIGNAL);
+    pollfd polled{fd, POLLIN, 0};
+    char byte;
+    _exit(poll(&polled, 1, 10000) == 1 && recv(fd, &byte, 1, 0) == 0 ? 0 : 1);
+}
+
+TEST(PeerCredentialsTest, DriverSocketsArePrivateAndTurnOtherUsersAway) {
+    RunningSimulator sim;
+    ASSERT_TRUE(sim.started());
+    for (const char* name : {filterproto::kSocketName, Simulator::kControlSocketName}) {
+        const std::string path = sim.root() + "/" + name;
+        struct stat status;
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << name;
+    }
+    if (getuid() != 0) {
+        GTEST_SKIP() << "acting as another user needs root";
+    }
+    // Open the doors the file modes keep shut, to reach the credential check behind them.
+    ASSERT_EQ(chmod(sim.root().c_str(), 0755), 0);
+    for (const char* name : {filterproto::kSocketName, Simulator::kControlSocketName}) {
+        const std::string path = sim.root() + "/" + name;
+        ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+        const std::optional<sockaddr_un> address = AddressOf(path);
+        ASSERT_TRUE(address);
+        const pid_t child = fork();
+        if (child == 0) {
+            ConnectAsNobody(*address);
+        }
+        int exitStatus = 0;
+        ASSERT_EQ(waitpid(child, &exitStatus, 0), child);
+        EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0) << name;
+    }
+    EXPECT_TRUE(Succeeded(sim.Control("status")));
 }
 
 }  // namespace
