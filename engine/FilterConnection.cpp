@@ -62,7 +62,8 @@ std::optional<FilterConnection::Answer> FilterConnection::Transact(
     uint32_t code, const uint8_t* input, uint32_t inputLength, uint32_t outputCapacity,
     EventFd& cancel, const std::function<bool()>& abandon) {
     uint32_t id = 0;
-    const std::shared_ptr<Pending> pending = Register(id);
+    // Without a working cancel event the wait could never be ended from outside.
+    const std::shared_ptr<Pending> pending = cancel.valid() ? Register(id) : nullptr;
     if (!pending) {
         return std::nullopt;
     }
