@@ -172,13 +172,19 @@ TEST_F(FilterChannelTest, RequestWhileTheKeyRequestIsPendingGetsItsOwnAnswer) {
     EXPECT_EQ(observer.Events(), (std::vector<Event>{{0x07, 0x04, true}}));
 }
 
-TEST_F(FilterChannelTest, StopMonitorWithdrawsThePendingRequest) {
+TEST_F(FilterChannelTest, StopMonitorWithdrawsThePendingRequestAndAStartResumes) {
     Observer observer('a', calls_, callsMutex_);
     StartWith(observer);
     channel_->StopMonitor();
     EXPECT_TRUE(peer_.WaitForCancels(1));
     EXPECT_EQ(peer_.PendingKeys(), 0u);
     EXPECT_FALSE(peer_.SendKey({0x04, 0x00, 0x07, 0x01}));
+
+    ASSERT_TRUE(channel_->StartMonitor());  // and monitoring starts again
+    ASSERT_TRUE(peer_.WaitForPendingKey());
+    keyRequests_ = 2;
+    Key({0x05, 0x00, 0x07, 0x01});
+    EXPECT_EQ(observer.Events(), (std::vector<Event>{{0x07, 0x05, true}}));
 }
 
 TEST_F(FilterChannelTest, ReopeningEndsThePendingWaitAndEventsContinueOnTheNewConnection) {
