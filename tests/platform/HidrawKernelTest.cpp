@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "ControlCollectionChecks.h"
 #include "SampleDescriptors.h"
 #include "UhidDevice.h"
 #include "platform/linux/LinuxHidPlatform.h"
@@ -14,6 +15,8 @@
 namespace {
 
 using platform::DeviceChange;
+using testing_support::kEffectReport;
+using testing_support::kResetReport;
 
 constexpr uint32_t kReadWrite = 0xC0000003;
 constexpr auto kPatience = std::chrono::seconds(10);
@@ -78,28 +81,18 @@ TEST(HidrawKernelTest, ListsOpensAndTalksToAUhidKeyboard) {
     ASSERT_TRUE(handle->GetAttributes(attributes));
     EXPECT_EQ(attributes.vendorId, 0x1A2C);
     EXPECT_EQ(attributes.productId, 0x0E24);
-    platform::HidCaps caps;
-    ASSERT_TRUE(handle->GetCaps(caps));
-    EXPECT_EQ(caps.usagePage, 0xFF00);
-    EXPECT_EQ(caps.featureReportByteLength, 8);
-
-    const uint8_t effect[8] = {7, 0xFF, 0xFF, 5, 4, 3, 2, 1};
-    EXPECT_TRUE(handle->SetFeature(effect, sizeof effect));
-    uint8_t read[8] = {7};
-    EXPECT_TRUE(handle->GetFeature(read, sizeof read));
-    EXPECT_EQ(std::vector<uint8_t>(read, read + 8), std::vector<uint8_t>(effect, effect + 8));
-    const uint8_t reset[8] = {7, 0x55};
-    EXPECT_EQ(handle->Write(reset, sizeof reset, 3000), 8);
+    testing_support::ExpectControlCollectionWorks(*handle);
     device.SetRefusal(5);
-    EXPECT_FALSE(handle->SetFeature(effect, sizeof effect));
+    EXPECT_FALSE(handle->SetFeature(kEffectReport, sizeof kEffectReport));
 
     device.Destroy();
     EXPECT_EQ(changes.WaitForRemovals(2), arrived);
-    EXPECT_EQ(handle->Write(reset, sizeof reset, 3000), -1);
+    uint8_t read[8] = {7};
+    EXPECT_EQ(handle->Write(kResetReport, sizeof kResetReport, 3000), -1);
     EXPECT_FALSE(handle->GetFeature(read, sizeof read));
     const auto outputs = device.outputs();
     ASSERT_EQ(outputs.size(), 1u);
-    EXPECT_EQ(outputs[0], std::vector<uint8_t>(reset, reset + 8));
+    EXPECT_EQ(outputs[0], std::vector<uint8_t>(kResetReport, kResetReport + 8));
 }
 
 }  // namespace

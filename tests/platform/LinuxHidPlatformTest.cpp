@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "ControlCollectionChecks.h"
 #include "FakeSocketDevice.h"
 #include "FakeSysfs.h"
 #include "SampleDescriptors.h"
@@ -24,6 +25,8 @@ namespace {
 using platform::HidAttributes;
 using platform::HidCaps;
 using testing_support::FakeHidraw;
+using testing_support::kEffectReport;
+using testing_support::kResetReport;
 using testing_support::TempDir;
 
 constexpr uint32_t kReadWrite =
@@ -196,27 +199,16 @@ TEST_F(SocketDeviceTest, ExchangesReportsWithTheDevice) {
     HidAttributes attributes;
     ASSERT_TRUE(handle->GetAttributes(attributes));
     EXPECT_EQ(attributes.versionNumber, 0x0210);
-    HidCaps caps;
-    ASSERT_TRUE(handle->GetCaps(caps));
-    EXPECT_EQ(caps.usagePage, 0xFF00);
-    EXPECT_EQ(caps.featureReportByteLength, 8);
-
-    const uint8_t effect[8] = {7, 0xFF, 0xFF, 5, 4, 3, 2, 1};
-    EXPECT_TRUE(handle->SetFeature(effect, sizeof effect));
-    uint8_t read[8] = {7};
-    EXPECT_TRUE(handle->GetFeature(read, sizeof read));
-    EXPECT_EQ(std::vector<uint8_t>(read, read + 8), std::vector<uint8_t>(effect, effect + 8));
+    testing_support::ExpectControlCollectionWorks(*handle);
     uint8_t unknown[8] = {9, 0xAA};
     EXPECT_FALSE(handle->GetFeature(unknown, sizeof unknown));
-
-    const uint8_t reset[8] = {7, 0x55};
-    EXPECT_EQ(handle->Write(reset, sizeof reset, 3000), 8);
     ASSERT_EQ(device_.writes().size(), 1u);
-    EXPECT_EQ(device_.writes()[0], std::vector<uint8_t>(reset, reset + 8));
+    EXPECT_EQ(device_.writes()[0], std::vector<uint8_t>(kResetReport, kResetReport + 8));
 
     device_.SetStatus(EPIPE);  // the device stalls what it is sent
-    EXPECT_FALSE(handle->SetFeature(effect, sizeof effect));
-    EXPECT_EQ(handle->Write(reset, sizeof reset, 3000), -1);
+    EXPECT_FALSE(handle->SetFeature(kEffectReport, sizeof kEffectReport));
+    EXPECT_EQ(handle->Write(kResetReport, sizeof kResetReport, 3000), -1);
+    HidCaps caps;
     EXPECT_TRUE(handle->GetCaps(caps));  // a refusal is not an unplug
 }
 
