@@ -55,7 +55,8 @@ bool DroppedByPeer(int fd) {
             return false;
         }
         uint8_t buffer[4096];
-        return recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) == 0;
+        const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        return got == 0 || (got < 0 && errno == ECONNRESET);  // reset: it left data unread
     });
 }
 
@@ -228,7 +229,8 @@ std::optional<sockaddr_un> AddressOf(const std::string& path) {
 }
 
 // Runs in a forked child as user `nobody`: 0 when the simulator hung up on it, 1 when it
-// was served, 2 when it could not even connect.
+// kept the connection, 2 when it could not even connect. It sends nothing: a hang-up with
+// unread data would come as a reset instead of an end of stream.
 [[noreturn]] void ConnectAsNobody(const sockaddr_un& address) {
     constexpr uid_t kNobody = 65534;
     if (setgid(kNobody) != 0 || setuid(kNobody) != 0) {
@@ -238,8 +240,6 @@ std::optional<sockaddr_un> AddressOf(const std::string& path) {
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         _exit(2);
     }
-    const char status[] = "status\n";
-    send(fd, status, sizeof status - 1, MSG_NOSIGNAL);
     pollfd polled{fd, POLLIN, 0};
     char byte;
     _exit(poll(&polled, 1, 10000) == 1 && recv(fd, &byte, 1, 0) == 0 ? 0 : 1);
@@ -270,7 +270,8 @@ TEST(PeerCredentialsTest, DriverSocketsArePrivateAndTurnOtherUsersAway) {
         }
         int exitStatus = 0;
         ASSERT_EQ(waitpid(child, &exitStatus, 0), child);
-        EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0) << name;
+        EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0)
+            << name << " status " << exitStatus;
     }
     EXPECT_TRUE(Succeeded(sim.Control("status")));
 }
