@@ -1,6 +1,5 @@
 // The keyboard picture: its coordinates file, hit testing, selection, listener reports,
 // tooltips, marks and labels, and the order in which it paints.
-#include <QMouseEvent>
 #include <QTest>
 
 #include "GalleryPictures.h"
@@ -32,14 +31,6 @@ public:
     }
 };
 
-void SendMouse(QWidget* widget, QEvent::Type type, QPoint point) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-    QMouseEvent event(type, QPointF(point), widget->mapToGlobal(QPointF(point)), button, held,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
 void Press(QWidget* widget, QPoint point) {
     SendMouse(widget, QEvent::MouseButtonPress, point);
 }
@@ -50,11 +41,6 @@ void ClickAt(QWidget* widget, QPoint point) {
     Press(widget, point);
     Release(widget, point);
 }
-void Leave(QWidget* widget) {
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(widget, &leave);
-}
-
 std::vector<int> CheckedIds(const CoordButtonImage& picture) {
     std::vector<int> ids;
     for (const auto& key : picture.GetKeys()) {
@@ -76,20 +62,14 @@ class CoordButtonImageTest : public QObject {
 
 private slots:
     void init() {
-        folder_ = std::make_unique<GalleryFolder>();
-        app_ = MakeGalleryApp(*folder_);
-        host_ = std::make_unique<kit::SHostWnd>(L"LAYOUT:gallery");
-        host_->Create();
-        picture_ = host_->FindChildByName2<CoordButtonImage>(L"img_keyboard");
+        session_ = std::make_unique<GallerySession>();
+        QVERIFY(session_->IsCreated());
+        picture_ = session_->Host().FindChildByName2<CoordButtonImage>(L"img_keyboard");
         QVERIFY(picture_);
         picture_->SetClickListener(&listener_);
         listener_ = RecordingListener();
     }
-    void cleanup() {
-        host_.reset();
-        app_.reset();
-        folder_.reset();
-    }
+    void cleanup() { session_.reset(); }
 
     void coordinatesFollowTheFileRules_data() {
         QTest::addColumn<QByteArray>("key");
@@ -149,7 +129,7 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(int, keys);
         QFETCH(QByteArray, trace);
-        const QString path = folder_->ProgramDir() + "/coords.xml";
+        const QString path = session_->Folder().ProgramDir() + "/coords.xml";
         if (!file.isEmpty()) {
             QFile out(path);
             QVERIFY(out.open(QIODevice::WriteOnly));
@@ -255,7 +235,7 @@ private slots:
         SendMouse(picture_, QEvent::MouseMove, QPoint(200, 90));
         QCOMPARE(picture_->toolTip(), QString());
         SendMouse(picture_, QEvent::MouseMove, kCentreB);
-        Leave(picture_);
+        SendLeave(picture_);
         QCOMPARE(picture_->toolTip(), QString());
         picture_->GetKeyEntry(5, &c);
         QVERIFY(!c.hovered);
@@ -293,9 +273,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<GalleryFolder> folder_;
-    std::unique_ptr<kit::SApplication> app_;
-    std::unique_ptr<kit::SHostWnd> host_;
+    std::unique_ptr<GallerySession> session_;
     CoordButtonImage* picture_ = nullptr;
     RecordingListener listener_;
 };

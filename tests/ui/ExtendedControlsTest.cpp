@@ -1,6 +1,5 @@
 // The extended controls: check box look and text rectangle, the edit's Enter key and click, the
 // animated image's state machine and the animated tab control, driven by the test's timeline.
-#include <QMouseEvent>
 #include <QTest>
 
 #include "KitFixture.h"
@@ -30,17 +29,6 @@ constexpr char kLayout[] = R"(<host size="420,320">
   </tabctrl2>
 </host>)";
 
-void MoveMouse(QWidget* widget, QPoint point) {
-    QMouseEvent event(QEvent::MouseMove, QPointF(point), widget->mapToGlobal(QPointF(point)),
-                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
-void Leave(QWidget* widget) {
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(widget, &leave);
-}
-
 }  // namespace
 
 class ExtendedControlsTest : public QObject {
@@ -48,20 +36,16 @@ class ExtendedControlsTest : public QObject {
 
 private slots:
     void init() {
-        folder_ = std::make_unique<GalleryFolder>();
-        folder_->AddResource("layout", "extended", "layout/extended.xml", kLayout);
-        app_ = MakeGalleryApp(*folder_);
         traces_ = std::make_unique<TraceCapture>();
-        host_ = std::make_unique<kit::SHostWnd>(L"LAYOUT:extended");
-        QVERIFY(host_->Create());
-        host_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(host_.get()));
+        session_ = std::make_unique<GallerySession>(L"LAYOUT:extra", kLayout);
+        QVERIFY(session_->IsCreated());
+        QVERIFY(session_->Show());
+        host_ = &session_->Host();
+        app_ = &session_->App();
     }
     void cleanup() {
-        host_.reset();
+        session_.reset();
         traces_.reset();
-        app_.reset();
-        folder_.reset();
     }
 
     void classesAnswerTheirBasesTags_data() {
@@ -259,14 +243,14 @@ private slots:
         });
         STabPage2* page = tabs->GetPage2(0);
         kit::Timeline& timeline = app_->GetTimeline();
-        MoveMouse(tabs, tabs->ItemRect(0).center());
+        SendMouse(tabs, QEvent::MouseMove, tabs->ItemRect(0).center());
         QCOMPARE(page->animState, int{STabPage2::kIn});
         QCOMPARE(tabs->ItemIcon(0).first, page->AnimIn().get());
         timeline.Advance(5);
         QCOMPARE(page->frame, 1);
         timeline.Advance(100);
         QCOMPARE(tabs->ItemIcon(0), std::make_pair(page->AnimIn().get(), 3));
-        Leave(tabs);
+        SendLeave(tabs);
         QCOMPARE(tabs->ItemIcon(0), std::make_pair(page->AnimOut().get(), 0));
         timeline.Advance(5);
         QCOMPARE(page->frame, 1);
@@ -280,9 +264,9 @@ private slots:
 
     void aPageWithoutOutAnimationShowsItsIconAgain() {
         auto* tabs = host_->FindChildByName2<STabCtrl2>(L"tabs");
-        MoveMouse(tabs, tabs->ItemRect(1).center());
+        SendMouse(tabs, QEvent::MouseMove, tabs->ItemRect(1).center());
         app_->GetTimeline().Advance(20);
-        Leave(tabs);
+        SendLeave(tabs);
         QCOMPARE(tabs->GetPage2(1)->animState, int{STabPage2::kOut});
         app_->GetTimeline().Advance(5);
         QCOMPARE(tabs->GetPage2(1)->animState, int{STabPage2::kNone});
@@ -290,10 +274,10 @@ private slots:
     }
 
 private:
-    std::unique_ptr<GalleryFolder> folder_;
-    std::unique_ptr<kit::SApplication> app_;
     std::unique_ptr<TraceCapture> traces_;
-    std::unique_ptr<kit::SHostWnd> host_;
+    std::unique_ptr<GallerySession> session_;
+    kit::SHostWnd* host_ = nullptr;
+    kit::SApplication* app_ = nullptr;
 };
 
 static RegisterTest<ExtendedControlsTest> registration;

@@ -1,6 +1,5 @@
 // The gallery: every control of the kit and of the program in one window, built without a
 // single complaint, and its picture (written to $VHK_GALLERY_PNG when that is set).
-#include <QMouseEvent>
 #include <QTest>
 
 #include "KitFixture.h"
@@ -40,12 +39,6 @@ private:
     std::vector<std::wstring> names_;
     std::vector<std::vector<std::wstring>> rows_;
 };
-
-void MoveMouse(QWidget* widget, QPoint point) {
-    QMouseEvent event(QEvent::MouseMove, QPointF(point), widget->mapToGlobal(QPointF(point)),
-                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
 
 }  // namespace
 
@@ -98,11 +91,11 @@ private:
         host.FindChildByName2<kit::SMCListView>(L"key_info")->SetAdapter(steps);
         auto* picture = host.FindChildByName2<CoordButtonImage>(L"img_keyboard");
         picture->SetKeyMarker(4, 1);
-        MoveMouse(picture, QPoint(80, 25));
+        SendMouse(picture, QEvent::MouseMove, QPoint(80, 25));
         host.FindChildByName2<SCheckBoxEx>(L"chk_macro_record")->setChecked(true);
         host.FindChildByName2<kit::SEdit>(L"edit_macro_delay_time")->SetWindowText(L"50");
         auto* tabs = host.FindChildByName2<STabCtrl2>(L"tab_macro_mode_selection");
-        MoveMouse(tabs, tabs->ItemRect(1).center());
+        SendMouse(tabs, QEvent::MouseMove, tabs->ItemRect(1).center());
         host.FindChildByName2<SAnimImg>(L"anim")->OnMouseHover();
         app.GetTimeline().Advance(10);
     }

@@ -64,17 +64,12 @@ class KitLayoutTest : public QObject {
 
 private slots:
     void init() {
-        folder_ = std::make_unique<GalleryFolder>();
-        QVERIFY(folder_->IsValid());
-        app_ = MakeGalleryApp(*folder_);
-        host_ = std::make_unique<kit::SHostWnd>(L"LAYOUT:gallery");
-        QVERIFY(host_->Create());
+        session_ = std::make_unique<GallerySession>();
+        QVERIFY(session_->IsCreated());
+        host_ = &session_->Host();
+        app_ = &session_->App();
     }
-    void cleanup() {
-        host_.reset();
-        app_.reset();
-        folder_.reset();
-    }
+    void cleanup() { session_.reset(); }
 
     void layoutGivesNamedIds() {
         QCOMPARE(host_->windowTitle(), QString("Kit gallery"));
@@ -130,8 +125,9 @@ private slots:
         QFETCH(bool, created);
         QFETCH(int, controls);
         QFETCH(QByteArray, trace);
-        folder_->AddResource("layout", "damaged", "layout/damaged.xml", layout.toStdString());
-        app_ = MakeGalleryApp(*folder_);
+        session_->Folder().AddResource("layout", "damaged", "layout/damaged.xml",
+                                       layout.toStdString());
+        const auto app = MakeGalleryApp(session_->Folder());
         TraceCapture traces;
         kit::SHostWnd host(L"LAYOUT:damaged");
         QCOMPARE(host.Create(), created);
@@ -272,7 +268,7 @@ private slots:
             auto* control = dialog.FindChildByName2<kit::SButton>(button.toStdWString());
             control->click();
         });
-        QCOMPARE(dialog.DoModal(host_.get()), result);
+        QCOMPARE(dialog.DoModal(host_), result);
         QVERIFY(dialog.isHidden());
     }
 
@@ -292,7 +288,6 @@ private slots:
     }
 
     void messageBoxFallsBackWithoutItsLayout() {
-        app_.reset();
         kit::SApplication bare(L"/nonexistent-folder");
         WhenModal([] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -336,8 +331,9 @@ private slots:
         QFETCH(bool, loaded);
         QFETCH(int, items);
         QFETCH(QByteArray, trace);
-        folder_->AddResource("smenu", "damaged", "menu/damaged.xml", document.toStdString());
-        app_ = MakeGalleryApp(*folder_);
+        session_->Folder().AddResource("smenu", "damaged", "menu/damaged.xml",
+                                       document.toStdString());
+        const auto app = MakeGalleryApp(session_->Folder());
         TraceCapture traces;
         kit::SMenu menu;
         QCOMPARE(menu.LoadMenu(L"smenu:damaged"), loaded);
@@ -399,9 +395,9 @@ private slots:
     }
 
 private:
-    std::unique_ptr<GalleryFolder> folder_;
-    std::unique_ptr<kit::SApplication> app_;
-    std::unique_ptr<kit::SHostWnd> host_;
+    std::unique_ptr<GallerySession> session_;
+    kit::SHostWnd* host_ = nullptr;
+    kit::SApplication* app_ = nullptr;
 };
 
 static RegisterTest<KitLayoutTest> registration;

@@ -84,12 +84,10 @@ class KitListTest : public QObject {
 
 private slots:
     void init() {
-        folder_ = std::make_unique<GalleryFolder>();
-        app_ = MakeGalleryApp(*folder_);
-        host_ = std::make_unique<kit::SHostWnd>(L"LAYOUT:gallery");
-        host_->Create();
-        host_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(host_.get()));
+        session_ = std::make_unique<GallerySession>();
+        QVERIFY(session_->IsCreated());
+        QVERIFY(session_->Show());
+        host_ = &session_->Host();
         list_ = host_->FindChildByName2<kit::SListView>(L"macro_group");
         adapter_ = std::make_shared<NamesAdapter>();
         adapter_->names = Names(50);
@@ -97,10 +95,8 @@ private slots:
         list_->SetAdapter(adapter_);
     }
     void cleanup() {
-        host_.reset();
+        session_.reset();
         adapter_.reset();
-        app_.reset();
-        folder_.reset();
     }
 
     void rowWindowsAreReusedAndKnowTheirRow() {
@@ -183,9 +179,8 @@ private slots:
     }
 
 private:
-    std::unique_ptr<GalleryFolder> folder_;
-    std::unique_ptr<kit::SApplication> app_;
-    std::unique_ptr<kit::SHostWnd> host_;
+    std::unique_ptr<GallerySession> session_;
+    kit::SHostWnd* host_ = nullptr;
     std::shared_ptr<NamesAdapter> adapter_;
     kit::SListView* list_ = nullptr;
 };

@@ -73,48 +73,41 @@ QSize CoordButtonImage::sizeHint() const {
 }
 
 int CoordButtonImage::GetKeyEntry(int keyId, CoordKey* out) const {
+    const int index = FindKey(keyId);
+    if (index >= 0 && out) {
+        *out = keys_[static_cast<std::size_t>(index)];
+    }
+    return index >= 0 ? 1 : 0;
+}
+
+int CoordButtonImage::FindKey(int keyId) const {
     const auto found = std::find_if(keys_.begin(), keys_.end(),
                                     [keyId](const CoordKey& key) { return key.id == keyId; });
-    if (found == keys_.end()) {
-        return 0;
+    return found == keys_.end() ? -1 : static_cast<int>(found - keys_.begin());
+}
+
+template <typename Change>
+void CoordButtonImage::ChangeKeys(int keyId, Change change) {
+    if (keyId == kAllKeys) {
+        std::for_each(keys_.begin(), keys_.end(), change);
+    } else if (const int index = FindKey(keyId); index >= 0) {
+        change(keys_[static_cast<std::size_t>(index)]);
     }
-    if (out) {
-        *out = *found;
-    }
-    return 1;
+    update();
 }
 
 void CoordButtonImage::SetKeyLabel(int keyId, const std::wstring& text) {
-    for (auto& key : keys_) {
-        if (keyId == kAllKeys || key.id == keyId) {
-            key.label = text;
-            if (keyId != kAllKeys) {
-                break;
-            }
-        }
-    }
-    update();
+    ChangeKeys(keyId, [&text](CoordKey& key) { key.label = text; });
 }
 
 void CoordButtonImage::SetKeyMarker(int keyId, std::uint32_t value) {
-    for (auto& key : keys_) {
-        if (keyId == kAllKeys || key.id == keyId) {
-            key.checked = value;
-            if (keyId != kAllKeys) {
-                break;
-            }
-        }
-    }
-    update();
+    ChangeKeys(keyId, [value](CoordKey& key) { key.checked = value; });
 }
 
 void CoordButtonImage::ToggleKey(int keyId) {
-    const auto found = std::find_if(keys_.begin(), keys_.end(),
-                                    [keyId](const CoordKey& key) { return key.id == keyId; });
-    if (found != keys_.end()) {
-        found->checked = found->checked ? 0 : 1;
+    if (const int index = FindKey(keyId); index >= 0) {
+        SetKeyMarker(keyId, keys_[static_cast<std::size_t>(index)].checked ? 0 : 1);
     }
-    update();
 }
 
 int CoordButtonImage::HitKey(const QPoint& point) const {

@@ -45,6 +45,11 @@ protected:
 private:
     // The first key containing the point, or -1.
     int HitKey(const QPoint& point) const;
+    // The index of the first key with that id, or -1.
+    int FindKey(int keyId) const;
+    // Changes the first key with that id, or every key for kAllKeys; repaints.
+    template <typename Change>
+    void ChangeKeys(int keyId, Change change);
     void ToggleKey(int keyId);
     bool SetImageAttribute(QPixmap& image, std::wstring_view reference);
     static unsigned KeyFlags(const QMouseEvent& event);

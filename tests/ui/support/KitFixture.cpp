@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMouseEvent>
+#include <QTest>
 
 #include <pugixml.hpp>
 
@@ -108,4 +110,31 @@ bool TraceCapture::Contains(std::string_view text) const {
         }
     }
     return false;
+}
+
+GallerySession::GallerySession(const wchar_t* layout, std::string_view extraLayout) {
+    if (!extraLayout.empty()) {
+        folder_.AddResource("layout", "extra", "layout/extra.xml", extraLayout);
+    }
+    app_ = MakeGalleryApp(folder_);
+    host_ = std::make_unique<kit::SHostWnd>(layout);
+    created_ = folder_.IsValid() && host_->Create();
+}
+
+bool GallerySession::Show() {
+    host_->show();
+    return QTest::qWaitForWindowExposed(host_.get());
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint point) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, QPointF(point), widget->mapToGlobal(QPointF(point)), button, held,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+void SendLeave(QWidget* widget) {
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(widget, &leave);
 }

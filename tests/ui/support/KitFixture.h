@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QEvent>
+#include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "ui/kit/SApplication.h"
+#include "ui/kit/SHostWnd.h"
 
 // A temporary program folder holding a copy of the gallery's resource folder ("uires") with
 // its pictures painted; the program folder points at it while the fixture lives.
@@ -44,3 +47,28 @@ public:
 private:
     std::shared_ptr<std::vector<std::string>> lines_;
 };
+
+// A gallery folder, the application over it and one host window built from `layout`. An extra
+// layout given as XML is listed first as "LAYOUT:extra".
+class GallerySession {
+public:
+    explicit GallerySession(const wchar_t* layout = L"LAYOUT:gallery",
+                            std::string_view extraLayout = {});
+
+    GalleryFolder& Folder() { return folder_; }
+    kit::SApplication& App() { return *app_; }
+    kit::SHostWnd& Host() { return *host_; }
+    bool IsCreated() const { return created_; }
+    // Shows the host and waits until it is on the (offscreen) screen.
+    bool Show();
+
+private:
+    GalleryFolder folder_;
+    std::unique_ptr<kit::SApplication> app_;
+    std::unique_ptr<kit::SHostWnd> host_;
+    bool created_ = false;
+};
+
+// Mouse input sent straight to a widget, as the window system would deliver it.
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint point);
+void SendLeave(QWidget* widget);
