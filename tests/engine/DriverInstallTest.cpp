@@ -175,3 +175,11 @@ TEST(RunAndWaitTest, MissingOrEmptyProgramIsNotStarted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProcessDriverInstallTest, MissingToolIsNotStarted) {
+    EXPECT_FALSE(RemoveVirtualDevice(L"/nonexistent/driver/x64"));
+}
+
+}  // namespace
