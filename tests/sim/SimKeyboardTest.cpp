@@ -1,11 +1,12 @@
 // The simulated keyboard and virtual device, driven through the program's own HID layer:
-// discovery, HidDevice, the virtual device finder and the device-change monitor.
+// discovery, HidDevice, the virtual device finder, the device-change monitor and VHidev.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <mutex>
 
 #include "SimFixture.h"
+#include "engine/VHidev.h"
 #include "hid/HidDevice.h"
 #include "hid/HidDiscovery.h"
 
@@ -160,38 +161,40 @@ TEST_P(SimKeyboardTest, TheVirtualDeviceIsFoundByItsFixedAttributes) {
     EXPECT_EQ(caps.outputReportByteLength, 64);
 }
 
-TEST_P(SimKeyboardTest, TheVirtualDeviceDecodesReportsAndReleasesWhenTheWriterGoes) {
+TEST_P(SimKeyboardTest, TheProgramsVirtualOutputReachesTheSystemAndIsReleasedWhenItGoes) {
     std::unique_ptr<platform::IHidHandle> handle;
     ASSERT_TRUE(FindVirtualHidDevice(handle));
-    const auto report = [](uint8_t subReport, std::vector<uint8_t> payload) {
-        std::vector<uint8_t> bytes(64, 0);
-        bytes[0] = 0x05;
-        bytes[1] = subReport;
-        std::copy(payload.begin(), payload.end(), bytes.begin() + 2);
-        return bytes;
-    };
-    std::vector<uint8_t> keys(33, 0);
-    keys[1 + 0xE1 / 8] = 0x02;  // Left Shift
-    keys[1] = 0x10;             // A
-    for (const auto& bytes : {report(1, keys), report(2, {0x02, 0x30}), report(3, {0xE9, 0x00}),
-                              report(4, {0x82, 0x00})}) {
-        ASSERT_EQ(handle->Write(bytes.data(), bytes.size(), 3000), 64);
-    }
+    VHidev output;
+    output.SetHandle(std::move(handle));
+    ASSERT_TRUE(output.ReleaseAll());
+    EXPECT_TRUE(sim_.Lines("read virtual").empty());  // nothing was held: nothing to see
+
+    EXPECT_TRUE(output.SendUsage(0x07, 0xE1, true));  // Left Shift
+    EXPECT_TRUE(output.SendUsage(0x07, 0x04, true));  // A
+    EXPECT_TRUE(output.SendUsage(0x07, 0x04, false));
+    EXPECT_TRUE(output.SendUsage(0x05, 0x01, true));  // mouse button 1
+    EXPECT_TRUE(output.SendUsage(0x01, 0x30, true));  // X
+    EXPECT_TRUE(output.SendUsage(0x0C, 0xE9, true));  // Volume Up
+    EXPECT_TRUE(output.SendUsage(0x01, 0x82, true));  // System Sleep
     const auto produced = sim_.Lines("read virtual");
-    EXPECT_TRUE(AnyLineHas(produced, {"\"name\":\"A\"", "\"down\":true"}));
-    EXPECT_TRUE(AnyLineHas(produced, {"\"name\":\"Left Shift\"", "\"down\":true"}));
+    ASSERT_GE(produced.size(), 3u);
+    EXPECT_NE(produced[0].find("\"name\":\"Left Shift\",\"down\":true"), std::string::npos);
+    EXPECT_NE(produced[1].find("\"name\":\"A\",\"down\":true"), std::string::npos);
+    EXPECT_NE(produced[2].find("\"name\":\"A\",\"down\":false"), std::string::npos);
     EXPECT_TRUE(AnyLineHas(produced, {"\"button\":1", "\"down\":true"}));
     EXPECT_TRUE(AnyLineHas(produced, {"\"kind\":\"motion\"", "\"x\":48"}));
     EXPECT_TRUE(AnyLineHas(produced, {"\"name\":\"Volume Up\"", "\"down\":true"}));
     EXPECT_TRUE(AnyLineHas(produced, {"\"name\":\"System Sleep\"", "\"down\":true"}));
 
-    handle.reset();
+    output.CloseHandle();  // as a program that dies with keys held
     EXPECT_TRUE(WaitFor([&] {
         return AnyLineHas(sim_.Lines("read virtual"),
-                          {"\"name\":\"A\"", "\"down\":false", "writer gone"});
+                          {"\"name\":\"Left Shift\"", "\"down\":false", "writer gone"});
     }));
-    EXPECT_TRUE(
-        AnyLineHas(sim_.Lines("read virtual"), {"\"name\":\"Volume Up\"", "\"down\":false"}));
+    const auto released = sim_.Lines("read virtual");
+    EXPECT_TRUE(AnyLineHas(released, {"\"button\":1", "\"down\":false", "writer gone"}));
+    EXPECT_TRUE(AnyLineHas(released, {"\"name\":\"Volume Up\"", "\"down\":false"}));
+    EXPECT_TRUE(AnyLineHas(released, {"\"name\":\"System Sleep\"", "\"down\":false"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Interfaces, SimKeyboardTest, ::testing::Bool(), [](const auto& info) {
