@@ -187,14 +187,13 @@ TEST_P(SimKeyboardTest, TheProgramsVirtualOutputReachesTheSystemAndIsReleasedWhe
     EXPECT_TRUE(AnyLineHas(produced, {"\"name\":\"System Sleep\"", "\"down\":true"}));
 
     output.CloseHandle();  // as a program that dies with keys held
-    EXPECT_TRUE(WaitFor([&] {
-        return AnyLineHas(sim_.Lines("read virtual"),
-                          {"\"name\":\"Left Shift\"", "\"down\":false", "writer gone"});
-    }));
-    const auto released = sim_.Lines("read virtual");
-    EXPECT_TRUE(AnyLineHas(released, {"\"button\":1", "\"down\":false", "writer gone"}));
-    EXPECT_TRUE(AnyLineHas(released, {"\"name\":\"Volume Up\"", "\"down\":false"}));
-    EXPECT_TRUE(AnyLineHas(released, {"\"name\":\"System Sleep\"", "\"down\":false"}));
+    const auto releasedByTheDevice = [&](const std::string& what) {
+        return AnyLineHas(sim_.Lines("read virtual"), {what, "\"down\":false", "writer gone"});
+    };
+    for (const char* what : {"\"name\":\"Left Shift\"", "\"button\":1", "\"name\":\"Volume Up\"",
+                             "\"name\":\"System Sleep\""}) {
+        EXPECT_TRUE(WaitFor([&] { return releasedByTheDevice(what); })) << what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Interfaces, SimKeyboardTest, ::testing::Bool(), [](const auto& info) {
