@@ -24,44 +24,50 @@ Keyboard::~Keyboard() {
     Unplug();
 }
 
-std::vector<Keyboard::InterfaceSpec> Keyboard::Interfaces() {
-    std::vector<InterfaceSpec> specs;
-    specs.push_back({static_cast<uint8_t>(identity_.interfaceNumber),
-                     ControlInterfaceDescriptor(identity_.collection), &control_});
+std::vector<Keyboard::OfferedInterface> Keyboard::Interfaces() {
+    std::vector<OfferedInterface> offered;
+    offered.push_back({static_cast<uint8_t>(identity_.interfaceNumber),
+                       ControlInterfaceDescriptor(identity_.collection), &control_});
     if (extraInterfaces_) {
         std::vector<uint8_t> lookAlike = MouseCollection(1);
         const Descriptor vendor = VendorControlCollection();
         lookAlike.insert(lookAlike.end(), vendor.begin(), vendor.end());
-        specs.push_back({static_cast<uint8_t>(others_[0]->interfaceNumber()),
-                         BootKeyboardCollection(), others_[0].get()});
-        specs.push_back(
+        offered.push_back({static_cast<uint8_t>(others_[0]->interfaceNumber()),
+                           BootKeyboardCollection(), others_[0].get()});
+        offered.push_back(
             {static_cast<uint8_t>(others_[1]->interfaceNumber()), lookAlike, others_[1].get()});
     }
-    return specs;
+    return offered;
+}
+
+platform::SocketHidIdentity Keyboard::IdentityOf(const OfferedInterface& interface,
+                                                 uint8_t interfaceCount) const {
+    const FirmwareVersion version = control_.firmwareVersion();
+    platform::SocketHidIdentity identity;
+    identity.vendorId = identity_.vendorId;
+    identity.productId = identity_.productId;
+    identity.versionNumber = static_cast<uint16_t>(version.major << 8 | version.minor);
+    identity.hasInterfaceNumber = true;
+    identity.interfaceNumber = interface.number;
+    identity.interfaceCount = interfaceCount;
+    identity.reportDescriptor = interface.descriptor;
+    return identity;
 }
 
 bool Keyboard::Plug() {
     if (plugged()) {
         return true;
     }
-    const std::vector<InterfaceSpec> specs = Interfaces();
-    const FirmwareVersion version = control_.firmwareVersion();
-    uint8_t interfaceCount = 2;
-    for (const InterfaceSpec& spec : specs) {
-        interfaceCount = std::max<uint8_t>(interfaceCount, spec.number + 1);
+    const std::vector<OfferedInterface> offered = Interfaces();
+    uint8_t interfaceCount = 2;  // a keyboard with one interface would carry no &mi_ part
+    for (const OfferedInterface& interface : offered) {
+        interfaceCount = std::max<uint8_t>(interfaceCount, interface.number + 1);
     }
-    for (const InterfaceSpec& spec : specs) {
-        platform::SocketHidIdentity identity;
-        identity.vendorId = identity_.vendorId;
-        identity.productId = identity_.productId;
-        identity.versionNumber = static_cast<uint16_t>(version.major << 8 | version.minor);
-        identity.hasInterfaceNumber = true;
-        identity.interfaceNumber = spec.number;
-        identity.interfaceCount = interfaceCount;
-        identity.reportDescriptor = spec.descriptor;
+    for (const OfferedInterface& interface : offered) {
         const std::string path =
-            hidFolder_ + "/keyboard-if" + std::to_string(spec.number) + ".sock";
-        auto server = std::make_unique<platform::SocketHidServer>(path, identity, *spec.behaviour);
+            hidFolder_ + "/keyboard-if" + std::to_string(interface.number) + ".sock";
+        auto server = std::make_unique<platform::SocketHidServer>(
+            path, IdentityOf(interface, interfaceCount), *interface.behaviour);
         if (!server->Start()) {
             platform::Trace("vhidsim: cannot offer the keyboard at %s\n", path.c_str());
             Unplug();

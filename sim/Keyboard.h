@@ -29,12 +29,14 @@ public:
     KeyboardControl& control() { return control_; }
 
 private:
-    struct InterfaceSpec {
+    struct OfferedInterface {
         uint8_t number;
         std::vector<uint8_t> descriptor;
         platform::ISocketHidBehaviour* behaviour;
     };
-    std::vector<InterfaceSpec> Interfaces();
+    std::vector<OfferedInterface> Interfaces();
+    platform::SocketHidIdentity IdentityOf(const OfferedInterface& interface,
+                                           uint8_t interfaceCount) const;
 
     const std::string hidFolder_;
     const KeyboardIdentity identity_;
