@@ -355,6 +355,7 @@ private slots:
         const auto* list = host_->FindChildByName2<kit::SMCListView>(L"key_info");
         QCOMPARE(host_->FindChildByName(L"version")->GetWindowText(), std::wstring(L"你好"));
         QCOMPARE(host_->FindChildByName(L"chk_plain")->GetWindowText(), std::wstring(L"记住"));
+        QCOMPARE(host_->FindChildByName(L"btnOK")->Widget().toolTip(), QString("你好"));
         QCOMPARE(tabs->GetPage(0)->Title(), QString("灯光"));
         QCOMPARE(combo->GetItemText(0), std::wstring(L"一次"));
         QCOMPARE(combo->GetItemData(0), std::intptr_t{1});

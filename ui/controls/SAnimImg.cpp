@@ -9,12 +9,6 @@ SAnimImg::SAnimImg(QWidget* parent) : kit::SWindow(parent) {
     AddClassTag(kTag);
 }
 
-SAnimImg::~SAnimImg() {
-    if (kit::SApplication* app = kit::SApplication::Current()) {
-        app->GetTimeline().Unregister(this);
-    }
-}
-
 bool SAnimImg::SetAttribute(std::wstring_view name, std::wstring_view value) {
     if (kit::IEquals(name, L"ani_in") || kit::IEquals(name, L"ani_out")) {
         kit::SApplication* app = kit::SApplication::Current();
@@ -32,9 +26,7 @@ bool SAnimImg::SetAttribute(std::wstring_view name, std::wstring_view value) {
 }
 
 void SAnimImg::OnCreate() {
-    if (kit::SApplication* app = kit::SApplication::Current()) {
-        app->GetTimeline().Register(this);
-    }
+    timeline_.Register(this);
     if (autorun_ >= 0) {
         autorunPending_ = true;
         autorunDelay_ = autorun_ * 1000;

@@ -13,7 +13,6 @@ public:
     enum Phase { kIdle = 0, kIn = 1, kOut = 2 };
 
     explicit SAnimImg(QWidget* parent = nullptr);
-    ~SAnimImg() override;
 
     bool SetAttribute(std::wstring_view name, std::wstring_view value) override;
     void OnCreate() override;
@@ -52,4 +51,5 @@ private:
     int autorunElapsed_ = 0;
     kit::SkinPtr animIn_;
     kit::SkinPtr animOut_;
+    kit::TimelineRegistration timeline_;
 };

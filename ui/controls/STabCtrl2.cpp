@@ -31,12 +31,6 @@ STabCtrl2::STabCtrl2(QWidget* parent) : kit::STabCtrl(parent) {
     AddClassTag(kTag);
 }
 
-STabCtrl2::~STabCtrl2() {
-    if (kit::SApplication* app = kit::SApplication::Current()) {
-        app->GetTimeline().Unregister(this);
-    }
-}
-
 bool STabCtrl2::SetAttribute(std::wstring_view name, std::wstring_view value) {
     if (kit::IEquals(name, L"tabHeadBgSkin")) {
         headBackground_ = FindSkin(value);
@@ -47,9 +41,7 @@ bool STabCtrl2::SetAttribute(std::wstring_view name, std::wstring_view value) {
 
 void STabCtrl2::OnCreate() {
     kit::STabCtrl::OnCreate();
-    if (kit::SApplication* app = kit::SApplication::Current()) {
-        app->GetTimeline().Register(this);
-    }
+    timeline_.Register(this);
     Subscribe(kit::EventKind::TabItemHover, this, &STabCtrl2::OnItemHover);
     Subscribe(kit::EventKind::TabItemLeave, this, &STabCtrl2::OnItemLeave);
 }

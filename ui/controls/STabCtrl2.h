@@ -33,7 +33,6 @@ public:
     static constexpr int kFrameInterval = 50;
 
     explicit STabCtrl2(QWidget* parent = nullptr);
-    ~STabCtrl2() override;
 
     bool SetAttribute(std::wstring_view name, std::wstring_view value) override;
     void OnCreate() override;
@@ -54,4 +53,5 @@ private:
     static void StepAnimation(STabPage2& page);
 
     kit::SkinPtr headBackground_;
+    kit::TimelineRegistration timeline_;
 };

@@ -86,6 +86,13 @@ void Control::Retranslate() {
     Present();
 }
 
+void Control::ApplyLanguage() {
+    if (!rawTip_.empty()) {
+        self_.setToolTip(ToQString(Translate(rawTip_)));
+    }
+    Retranslate();
+}
+
 void Control::Present() {
     shown_ = ToQString(TranslatesText() ? Translate(rawText_) : rawText_);
     ShowText(shown_);
@@ -119,7 +126,8 @@ bool Control::SetAttribute(std::wstring_view name, std::wstring_view value) {
         return true;
     }
     if (IEquals(name, L"tip")) {
-        self_.setToolTip(ToQString(Translate(value)));
+        rawTip_ = std::wstring(value);
+        self_.setToolTip(ToQString(Translate(rawTip_)));
         return true;
     }
     if (IEquals(name, L"visible") || IEquals(name, L"enable")) {

@@ -62,6 +62,8 @@ public:
     virtual std::wstring GetWindowText() const;
     const std::wstring& GetRawText() const { return rawText_; }
     virtual void Retranslate();
+    // Translates the tooltip and the texts again after a language switch.
+    void ApplyLanguage();
     // The translation of `text` in this control's host window's context.
     std::wstring Translate(std::wstring_view text) const;
 
@@ -137,6 +139,7 @@ private:
     std::vector<std::wstring> tags_;
     std::intptr_t userData_ = 0;
     std::wstring rawText_;
+    std::wstring rawTip_;
     QString shown_;
     bool hasSize_ = false;
     WindowStyle style_;

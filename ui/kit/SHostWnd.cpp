@@ -37,11 +37,11 @@ bool SHostWnd::OnEvent(Event& event) {
 }
 
 void SHostWnd::OnLanguageChanged() {
-    Retranslate();
+    ApplyLanguage();
     for (QWidget* child : findChildren<QWidget*>()) {
         Control* control = Control::From(child);
         if (control && child->window() == this) {
-            control->Retranslate();
+            control->ApplyLanguage();
         }
     }
     Event event = MakeEvent(EventKind::LanguageChanged);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/kit/SApplication.h"
+
 namespace kit {
 
 Timeline::Timeline() {
@@ -54,6 +56,22 @@ void Timeline::UpdateTimer() {
     } else if (!run && timer_.isActive()) {
         timer_.stop();
     }
+}
+
+TimelineRegistration::~TimelineRegistration() {
+    if (timeline_) {
+        timeline_->Unregister(handler_);
+    }
+}
+
+void TimelineRegistration::Register(ITimelineHandler* handler) {
+    SApplication* app = SApplication::Current();
+    if (!app || timeline_) {
+        return;
+    }
+    timeline_ = &app->GetTimeline();
+    handler_ = handler;
+    timeline_->Register(handler);
 }
 
 }  // namespace kit

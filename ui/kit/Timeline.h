@@ -42,4 +42,21 @@ private:
     std::vector<ITimelineHandler*> handlers_;
 };
 
+// A handler's place on the application's timeline, given up when this is destroyed. The
+// application outlives its windows.
+class TimelineRegistration {
+public:
+    TimelineRegistration() = default;
+    ~TimelineRegistration();
+    TimelineRegistration(const TimelineRegistration&) = delete;
+    TimelineRegistration& operator=(const TimelineRegistration&) = delete;
+
+    // On the present application's timeline; nothing without an application.
+    void Register(ITimelineHandler* handler);
+
+private:
+    Timeline* timeline_ = nullptr;
+    ITimelineHandler* handler_ = nullptr;
+};
+
 }  // namespace kit
