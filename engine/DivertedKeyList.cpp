@@ -1,6 +1,6 @@
 #include "engine/DivertedKeyList.h"
 
-#include "engine/FilterKeyRecord.h"
+#include "platform/FilterProtocol.h"
 
 DivertedKeyList BuildDivertedKeyList(const KeyRecordList& records) {
     DivertedKeyList list{};

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "engine/FilterDevice.h"
-#include "engine/FilterKeyRecord.h"
 #include "engine/MonitorProxy.h"
+#include "platform/FilterProtocol.h"
 
 // The program's side of the filter driver: a monitor thread keeps one key-event request
 // pending and hands each event to the observers, newest first, until one consumes it.

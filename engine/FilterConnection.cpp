@@ -6,32 +6,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include "platform/FilterProtocol.h"
+#include "platform/FilterFrames.h"
 #include "platform/FrameCodec.h"
 #include "platform/linux/UnixSocket.h"
-
-namespace {
-
-std::vector<uint8_t> RequestBody(uint32_t id, uint32_t code, const uint8_t* input,
-                                 uint32_t inputLength, uint32_t outputCapacity) {
-    std::vector<uint8_t> body;
-    platform::PutU8(body, filterproto::kRequest);
-    platform::PutU32(body, id);
-    platform::PutU32(body, code);
-    platform::PutU32(body, inputLength);
-    platform::PutU32(body, outputCapacity);
-    platform::PutBytes(body, input, input ? inputLength : 0);
-    return body;
-}
-
-std::vector<uint8_t> CancelBody(uint32_t id) {
-    std::vector<uint8_t> body;
-    platform::PutU8(body, filterproto::kCancel);
-    platform::PutU32(body, id);
-    return body;
-}
-
-}  // namespace
 
 std::shared_ptr<FilterConnection> FilterConnection::Connect(const std::string& socketPath) {
     platform::UniqueFd socket = platform::ConnectUnixSocket(socketPath);
@@ -67,7 +44,7 @@ std::optional<FilterConnection::Answer> FilterConnection::Transact(
     if (!pending) {
         return std::nullopt;
     }
-    if (!Send(RequestBody(id, code, input, inputLength, outputCapacity))) {
+    if (!Send(filterproto::RequestBody(id, code, input, inputLength, outputCapacity))) {
         Forget(id);
         return std::nullopt;
     }
@@ -109,7 +86,7 @@ void FilterConnection::Forget(uint32_t id) {
 
 void FilterConnection::Withdraw(uint32_t id) {
     Forget(id);
-    Send(CancelBody(id));
+    Send(filterproto::CancelBody(id));
 }
 
 bool FilterConnection::Send(const std::vector<uint8_t>& body) {

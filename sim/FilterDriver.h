@@ -23,13 +23,6 @@ public:
                         const std::vector<uint8_t>& output) = 0;
 };
 
-// One 4-byte slot of the diverted-key list, or one key event.
-struct FilterKeyRecord {
-    uint16_t usage = 0;
-    uint8_t usagePage = 0;
-    uint8_t flags = 0;
-};
-
 // The filter driver's behaviour, apart from its socket. A client monitors from its first
 // monitoring request (start, resume, or a next-key request: a client that re-opened the
 // device goes straight to next-key requests) until its pending next-key requests are
@@ -40,7 +33,7 @@ class FilterDriver {
 public:
     static constexpr std::size_t kMaxQueuedEvents = 256;
     static constexpr std::size_t kMaxPendingPerClient = 16;
-    static constexpr uint8_t kDivertedFlag = 0x02;
+    static constexpr uint8_t kDivertedFlag = FilterKeyRecord::kDivertedFlags;
 
     FilterDriver(IFilterAnswers& answers, SimLog& log) : answers_(answers), log_(log) {}
 

@@ -1,5 +1,7 @@
 #include "sim/FilterServer.h"
 
+#include "platform/FilterFrames.h"
+
 namespace sim {
 
 void FilterServer::OnOpened(ConnectionId id) {
@@ -54,13 +56,7 @@ bool FilterServer::Dispatch(ConnectionId id, const std::vector<uint8_t>& body) {
 
 void FilterServer::Answer(ClientId client, uint32_t requestId, filterproto::Status status,
                           const std::vector<uint8_t>& output) {
-    std::vector<uint8_t> body;
-    platform::PutU8(body, filterproto::kAnswer);
-    platform::PutU32(body, requestId);
-    platform::PutU8(body, status);
-    platform::PutU32(body, static_cast<uint32_t>(output.size()));
-    platform::PutBytes(body, output.data(), output.size());
-    server_.Send(client, platform::EncodeFrame(body));
+    server_.Send(client, platform::EncodeFrame(filterproto::AnswerBody(requestId, status, output)));
 }
 
 }  // namespace sim

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/FilterProtocol.h"
+#include "platform/FilterFrames.h"
 #include "platform/linux/UnixSocket.h"
 
 namespace {
@@ -124,13 +124,10 @@ void FakeFilterPeer::DropPending(int fd) {
 
 void FakeFilterPeer::Answer(int fd, uint32_t id, uint8_t status,
                             const std::vector<uint8_t>& output) {
-    std::vector<uint8_t> body;
-    platform::PutU8(body, filterproto::kAnswer);
-    platform::PutU32(body, id);
-    platform::PutU8(body, status);
-    platform::PutU32(body, static_cast<uint32_t>(output.size()));
-    platform::PutBytes(body, output.data(), output.size());
-    platform::SendAll(fd, platform::EncodeFrame(body), platform::Deadline::After(1000));
+    platform::SendAll(fd,
+                      platform::EncodeFrame(filterproto::AnswerBody(
+                          id, static_cast<filterproto::Status>(status), output)),
+                      platform::Deadline::After(1000));
 }
 
 bool FakeFilterPeer::SendKey(std::array<uint8_t, 4> record) {
