@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the normal tree and runs every benchmark (speed goals are measured here, never in
+# tests). Extra arguments go to each benchmark, e.g. --benchmark_filter=Save.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh build
+for bench in build/bench/*_bench; do
+    echo "== $(basename "$bench")"
+    "$bench" "$@"
+done
