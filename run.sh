@@ -18,12 +18,21 @@ if ((real)); then
     exec "$bin/vhidkey" "${args[@]}"
 fi
 
-export VHID_ROOT=${VHID_ROOT:-$(mktemp -d /tmp/vhid.XXXXXX)}
+made_root=
+if [ -z "${VHID_ROOT:-}" ]; then
+    VHID_ROOT=$(mktemp -d /tmp/vhid.XXXXXX)
+    made_root=$VHID_ROOT
+fi
+export VHID_ROOT
 sim_pid=
+stop_sim() {
+    [ -n "$sim_pid" ] && { kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; }
+    [ -n "$made_root" ] && rm -rf "$made_root"
+}
+trap stop_sim EXIT
 if [ -x "$bin/vhidsim" ]; then
     "$bin/vhidsim" --root "$VHID_ROOT" --config "$bin/config.xml" &
     sim_pid=$!
-    trap 'kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true' EXIT
     for _ in $(seq 100); do [ -S "$VHID_ROOT/vhidflt" ] && break; sleep 0.05; done
     echo "Simulated keyboard in $VHID_ROOT (control it with $bin/vhidsim-ctl --root $VHID_ROOT)"
 fi
