@@ -17,6 +17,8 @@ IHidPlatform& Hid() {
     return *linuxPlatform;
 }
 
-void SetHidPlatformForTesting(IHidPlatform* platform) { gOverride = platform; }
+void SetHidPlatformForTesting(IHidPlatform* platform) {
+    gOverride = platform;
+}
 
 }  // namespace platform
