@@ -1,11 +1,8 @@
 #include "app/AppConfig.h"
 
-#include <cerrno>
-#include <climits>
-#include <cwchar>
-#include <cwctype>
 #include <string_view>
 
+#include "platform/NumberText.h"
 #include "platform/ProgramDir.h"
 #include "platform/XmlFile.h"
 
@@ -13,51 +10,12 @@ namespace {
 
 // The numbers are read the way a 32-bit wcstol/wcstoul reads them, whatever the width of
 // long here: out-of-range values clamp instead of wrapping.
-struct ParsedMagnitude {
-    bool negative = false;
-    unsigned long long magnitude = 0;
-    bool overflow = false;
-};
-
-ParsedMagnitude ParseMagnitude(const std::wstring& text, int base) {
-    ParsedMagnitude parsed;
-    const wchar_t* cursor = text.c_str();
-    while (std::iswspace(*cursor)) {
-        ++cursor;
-    }
-    if (*cursor == L'+' || *cursor == L'-') {
-        parsed.negative = *cursor++ == L'-';
-    }
-    // wcstoull would skip a second run of white space or take a second sign; wcstol does not.
-    if (std::iswspace(*cursor) || *cursor == L'+' || *cursor == L'-') {
-        return {};
-    }
-    errno = 0;
-    wchar_t* end = nullptr;
-    parsed.magnitude = std::wcstoull(cursor, &end, base);
-    parsed.overflow = errno == ERANGE || parsed.magnitude > UINT32_MAX;
-    return end == cursor ? ParsedMagnitude{} : parsed;
-}
-
 int32_t ParseLong(const std::wstring& text, int base) {
-    const ParsedMagnitude parsed = ParseMagnitude(text, base);
-    if (parsed.negative) {
-        const unsigned long long limit = 1ull + INT32_MAX;
-        return parsed.overflow || parsed.magnitude >= limit
-                   ? INT32_MIN
-                   : -static_cast<int32_t>(parsed.magnitude);
-    }
-    return parsed.overflow || parsed.magnitude > INT32_MAX ? INT32_MAX
-                                                           : static_cast<int32_t>(parsed.magnitude);
+    return platform::ParseSigned(pugi::as_utf8(text), base);
 }
 
 uint32_t ParseUnsignedLong(const std::wstring& text, int base) {
-    const ParsedMagnitude parsed = ParseMagnitude(text, base);
-    if (parsed.overflow) {
-        return UINT32_MAX;
-    }
-    const auto value = static_cast<uint32_t>(parsed.magnitude);
-    return parsed.negative ? 0u - value : value;
+    return platform::ParseUnsigned(pugi::as_utf8(text), base);
 }
 
 std::wstring Text(const pugi::xml_node& node, const char* attribute) {

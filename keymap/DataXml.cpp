@@ -1,6 +1,6 @@
 #include "keymap/DataXml.h"
 
-#include "keymap/NumberText.h"
+#include "platform/NumberText.h"
 #include "platform/XmlFile.h"
 
 namespace keymap {
@@ -36,7 +36,7 @@ void AppendStepElements(pugi::xml_node parent, const std::vector<MacroStep>& ste
     for (const MacroStep& step : steps) {
         pugi::xml_node item = parent.append_child("item");
         if (codeBase == 16) {
-            item.append_attribute("code").set_value(FormatHex(step.code).c_str());
+            item.append_attribute("code").set_value(platform::FormatHex(step.code).c_str());
         } else {
             item.append_attribute("code").set_value(step.code);
         }
@@ -62,7 +62,7 @@ std::wstring ReadText(pugi::xml_attribute attribute) {
 }
 
 uint32_t ReadUnsigned(pugi::xml_attribute attribute, int base) {
-    return ParseUnsigned(attribute.value(), base);
+    return platform::ParseUnsigned(attribute.value(), base);
 }
 
 }  // namespace keymap

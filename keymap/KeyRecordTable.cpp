@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "keymap/DataXml.h"
-#include "keymap/NumberText.h"
+#include "platform/NumberText.h"
 #include "platform/ProgramDir.h"
 
 namespace {
@@ -13,7 +13,7 @@ constexpr int kCodeBase = 16;
 
 void AppendRecordElement(pugi::xml_node parent, const KeyRecord& record) {
     pugi::xml_node element = parent.append_child("record");
-    element.append_attribute("code").set_value(keymap::FormatHex(record.code).c_str());
+    element.append_attribute("code").set_value(platform::FormatHex(record.code).c_str());
     element.append_attribute("play").set_value(record.play);
     element.append_attribute("type").set_value(record.type);
     element.append_attribute("repeat").set_value(record.repeat);
@@ -25,7 +25,7 @@ void AppendRecordElement(pugi::xml_node parent, const KeyRecord& record) {
 KeyRecord ReadRecordElement(pugi::xml_node element) {
     KeyRecord record;
     record.code = keymap::ReadUnsigned(element.attribute("code"), kCodeBase);
-    record.play = keymap::ParseSigned(element.attribute("play").value());
+    record.play = platform::ParseSigned(element.attribute("play").value());
     record.type = static_cast<int32_t>(keymap::ReadUnsigned(element.attribute("type")));
     record.repeat = static_cast<int32_t>(keymap::ReadUnsigned(element.attribute("repeat")));
     record.name = keymap::ReadText(element.attribute("name"));

@@ -1,9 +1,9 @@
-#include "keymap/NumberText.h"
+#include "platform/NumberText.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace keymap {
+namespace platform {
 namespace {
 
 struct ParsedNumber {
@@ -72,9 +72,9 @@ uint32_t ParseUnsigned(std::string_view text, int base) {
     return number.negative ? 0u - magnitude : magnitude;
 }
 
-int32_t ParseSigned(std::string_view text) {
+int32_t ParseSigned(std::string_view text, int base) {
     // Accumulation stops just past 32 bits, so the magnitude always fits and clamps correctly.
-    const ParsedNumber number = Parse(text, 10);
+    const ParsedNumber number = Parse(text, base);
     const auto magnitude = static_cast<int64_t>(number.magnitude);
     const int64_t value = number.negative ? -magnitude : magnitude;
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
@@ -91,4 +91,4 @@ std::string FormatHex(uint32_t value) {
     return {reversed.rbegin(), reversed.rend()};
 }
 
-}  // namespace keymap
+}  // namespace platform

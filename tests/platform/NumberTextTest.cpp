@@ -1,4 +1,4 @@
-#include "keymap/NumberText.h"
+#include "platform/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ struct UnsignedCase {
 class ParseUnsignedTest : public ::testing::TestWithParam<UnsignedCase> {};
 
 TEST_P(ParseUnsignedTest, ReadsTheLeadingNumber) {
-    EXPECT_EQ(keymap::ParseUnsigned(GetParam().text, GetParam().base), GetParam().value);
+    EXPECT_EQ(platform::ParseUnsigned(GetParam().text, GetParam().base), GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -33,20 +33,20 @@ INSTANTIATE_TEST_SUITE_P(
         UnsignedCase{"-", 16, 0}));
 
 TEST(ParseSignedTest, ReadsSignedNumbersAndClampsAtTheLimits) {
-    EXPECT_EQ(keymap::ParseSigned(""), 0);
-    EXPECT_EQ(keymap::ParseSigned("-5x"), -5);
-    EXPECT_EQ(keymap::ParseSigned("2147483647"), 2147483647);
-    EXPECT_EQ(keymap::ParseSigned("2147483648"), 2147483647);
-    EXPECT_EQ(keymap::ParseSigned("-2147483648"), -2147483647 - 1);
-    EXPECT_EQ(keymap::ParseSigned("-99999999999999999999"), -2147483647 - 1);
-    EXPECT_EQ(keymap::ParseSigned(std::string(1 << 20, '9')), 2147483647);
+    EXPECT_EQ(platform::ParseSigned(""), 0);
+    EXPECT_EQ(platform::ParseSigned("-5x"), -5);
+    EXPECT_EQ(platform::ParseSigned("2147483647"), 2147483647);
+    EXPECT_EQ(platform::ParseSigned("2147483648"), 2147483647);
+    EXPECT_EQ(platform::ParseSigned("-2147483648"), -2147483647 - 1);
+    EXPECT_EQ(platform::ParseSigned("-99999999999999999999"), -2147483647 - 1);
+    EXPECT_EQ(platform::ParseSigned(std::string(1 << 20, '9')), 2147483647);
 }
 
 TEST(FormatHexTest, WritesLowercaseWithoutLeadingZeros) {
-    EXPECT_EQ(keymap::FormatHex(0), "0");
-    EXPECT_EQ(keymap::FormatHex(0x70004), "70004");
-    EXPECT_EQ(keymap::FormatHex(0xC00E9), "c00e9");
-    EXPECT_EQ(keymap::FormatHex(0xFFFFFFFF), "ffffffff");
+    EXPECT_EQ(platform::FormatHex(0), "0");
+    EXPECT_EQ(platform::FormatHex(0x70004), "70004");
+    EXPECT_EQ(platform::FormatHex(0xC00E9), "c00e9");
+    EXPECT_EQ(platform::FormatHex(0xFFFFFFFF), "ffffffff");
 }
 
 }  // namespace
