@@ -39,8 +39,8 @@ protected:
     RecordingOutput output_{clock_};
     std::shared_ptr<WriteLog> log_ = output_.log;
     KeyRecordTable table_;
-    FilterDevice filter_;
-    KeyActionEngine engine_{table_, output_.device, filter_, clock_};
+    FilterChannel channel_;
+    KeyActionEngine engine_{table_, output_.device, channel_, clock_};
 };
 
 TEST_F(KeyActionTest, CountedMacroWritesItsPassesWithTheirDelaysThenItsReleases) {
