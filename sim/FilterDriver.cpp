@@ -80,10 +80,10 @@ std::optional<Status> FilterDriver::Serve(Client& client, uint32_t requestId, ui
     }
 }
 
-// Events from before a (re)start are stale: the program starts listening from now on.
+// Events queued for a client that already monitors are kept: a start or resume request sent
+// while keys are in flight must not swallow a release.
 void FilterDriver::StartMonitoring(Client& client) {
     client.monitoring = true;
-    client.queued.clear();
 }
 
 void FilterDriver::OnCancel(ClientId client, uint32_t requestId) {
@@ -135,23 +135,40 @@ bool FilterDriver::IsDiverted(uint32_t code) const {
 }
 
 // A release follows its press: a key withheld when it went down stays withheld when it comes
-// up, even if the list changed meanwhile, so the system never sees half a key stroke.
+// up, and a key the system saw go down goes on to the system (repeats, a second press, its
+// release), even if the list changed meanwhile, so the system never sees half a key stroke.
 bool FilterDriver::Withhold(uint32_t code, bool pressed) {
-    if (pressed) {
-        const bool withhold = IsDiverted(code);
-        if (withhold) {
-            withheldDown_.insert(code);
-        } else {
-            withheldDown_.erase(code);
-        }
-        return withhold;
+    if (!pressed) {
+        systemDown_.erase(code);
+        return withheldDown_.erase(code) > 0;
     }
-    return withheldDown_.erase(code) > 0;
+    if (withheldDown_.count(code) != 0) {
+        return true;
+    }
+    if (systemDown_.count(code) != 0 || !IsDiverted(code)) {
+        systemDown_.insert(code);
+        return false;
+    }
+    withheldDown_.insert(code);
+    return true;
+}
+
+void FilterDriver::KeyboardGone() {
+    std::set<uint32_t> held = systemDown_;
+    held.insert(withheldDown_.begin(), withheldDown_.end());
+    for (const uint32_t code : held) {
+        InjectKey(code, false);
+    }
 }
 
 bool FilterDriver::InjectKey(uint32_t code, bool pressed) {
+    const bool systemHeld = systemDown_.count(code) != 0;
     const int reported = Report(EncodeRecord(code, pressed));
     const bool withheld = Withhold(code, pressed);
+    if (!pressed && !withheld && !systemHeld) {
+        Record("released, not held", code, pressed, reported);
+        return false;
+    }
     Record(withheld ? "withheld" : "passed", code, pressed, reported);
     if (!withheld) {
         log_.Add(Channel::kSystem, JsonObject()

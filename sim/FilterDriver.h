@@ -27,8 +27,10 @@ public:
 // monitoring request (start, resume, or a next-key request: a client that re-opened the
 // device goes straight to next-key requests) until its pending next-key requests are
 // cancelled; while it monitors it is told every key of the keyboard, queued when no request
-// is pending. Keys on the diverted list are withheld from the system; the others pass. The
-// last client to leave takes the list with it.
+// is pending. Keys on the diverted list are withheld from the system; the others pass. A key
+// stroke is never split: a key down at the system when it was listed keeps its repeats and its
+// release going there, a withheld press keeps its release withheld. The last client to leave
+// takes the list with it.
 class FilterDriver {
 public:
     static constexpr std::size_t kMaxQueuedEvents = 256;
@@ -45,6 +47,10 @@ public:
 
     // A key of the keyboard went down or up. True when it reached the system.
     bool InjectKey(uint32_t code, bool pressed);
+    // The keyboard left (unplugged or restarting): every key it held comes up. The system
+    // gets the releases of the keys it saw go down, the monitoring clients those of the keys
+    // they were told of, and the withheld presses are forgotten.
+    void KeyboardGone();
 
     std::vector<FilterKeyRecord> DivertedKeys() const;  // the non-empty slots, in order
     std::size_t clientCount() const { return clients_.size(); }
@@ -73,6 +79,7 @@ private:
     std::map<ClientId, Client> clients_;
     std::array<FilterKeyRecord, filterproto::kDivertedListSlots> diverted_{};
     std::set<uint32_t> withheldDown_;  // a withheld press keeps its release withheld
+    std::set<uint32_t> systemDown_;    // a press the system saw keeps its release there too
 };
 
 }  // namespace sim

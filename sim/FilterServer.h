@@ -19,6 +19,8 @@ public:
 
     bool Listen(const std::string& path) { return server_.Listen(path); }
     void Close() { server_.Close(); }
+    // Ends every client's connection, as a driver that went away and came back.
+    void DropClients() { server_.DropAll(); }
     FilterDriver& driver() { return driver_; }
     const FilterDriver& driver() const { return driver_; }
 

@@ -19,6 +19,8 @@ namespace {
 
 constexpr uint16_t kVirtualVendorId = 0xDEED;
 constexpr uint16_t kVirtualProductId = 0xFEED;
+constexpr uint16_t kOtherVendorId = 0x046D;
+constexpr uint16_t kOtherProductId = 0xC077;
 // The keyboard acknowledges the reset report before it drops off the bus.
 constexpr std::chrono::milliseconds kResetLeaveDelay{20};
 
@@ -32,6 +34,15 @@ platform::SocketHidIdentity VirtualIdentity() {
     identity.productId = kVirtualProductId;
     identity.versionNumber = 0x0100;
     identity.reportDescriptor = VirtualDeviceDescriptor();
+    return identity;
+}
+
+platform::SocketHidIdentity OtherIdentity() {
+    platform::SocketHidIdentity identity;
+    identity.vendorId = kOtherVendorId;
+    identity.productId = kOtherProductId;
+    identity.versionNumber = 0x0100;
+    identity.reportDescriptor = BootKeyboardCollection();
     return identity;
 }
 
@@ -62,6 +73,7 @@ Simulator::~Simulator() {
     if (virtualServer_) {
         virtualServer_->Stop();
     }
+    otherServer_.reset();
     if (lockFd_ >= 0) {
         close(lockFd_);  // the lock file stays: removing it would race a simulator starting now
     }
@@ -105,7 +117,7 @@ void Simulator::ScheduleRestart() {
     const uint64_t generation = ++plugGeneration_;
     loop_.After(kResetLeaveDelay, [this, generation] {
         if (generation == plugGeneration_) {
-            keyboard_.Unplug();
+            LeaveKeyboard();
         }
     });
     loop_.After(options_.restartDelay, [this, generation] {
@@ -126,7 +138,20 @@ bool Simulator::PlugKeyboard() {
 
 void Simulator::UnplugKeyboard() {
     ++plugGeneration_;
+    LeaveKeyboard();
+}
+
+void Simulator::LeaveKeyboard() {
     keyboard_.Unplug();
+    filter_.driver().KeyboardGone();
+}
+
+// Each call makes the device leave and arrive again, so every call is one arrival.
+bool Simulator::PlugOtherDevice() {
+    otherServer_.reset();
+    otherServer_ = std::make_unique<platform::SocketHidServer>(
+        HidFolder(options_.root) + "/" + kOtherDeviceSocketName, OtherIdentity(), otherDevice_);
+    return otherServer_->Start();
 }
 
 std::vector<FilterKeyRecord> Simulator::DivertedKeys() const {

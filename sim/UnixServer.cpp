@@ -35,10 +35,14 @@ bool UnixServer::Listen(const std::string& path) {
     return true;
 }
 
-void UnixServer::Close() {
+void UnixServer::DropAll() {
     while (!connections_.empty()) {
         Drop(connections_.begin()->first);
     }
+}
+
+void UnixServer::Close() {
+    DropAll();
     if (listenFd_.valid()) {
         loop_.Unwatch(listenFd_.get());
         listenFd_.Reset();

@@ -37,6 +37,8 @@ public:
     bool Listen(const std::string& path);
     // Drops every connection (OnClosed for each) and removes the socket file.
     void Close();
+    // Drops every connection (OnClosed for each) and goes on listening.
+    void DropAll();
 
     // Queues bytes to a connection. A connection over kMaxUnsentBytes is dropped later, on
     // the loop, never from inside the caller.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 
 #include "platform/SocketHidServer.h"
@@ -18,11 +20,14 @@ public:
     int OnGetFeature(uint8_t reportId, uint16_t length, std::vector<uint8_t>& report) override;
     int OnWrite(const std::vector<uint8_t>& report) override;
     void OnWriterGone() override;
+    // Takes no report for `ms` from now: a device (or daemon) that stops reading for a while.
+    void Stall(std::chrono::milliseconds ms);
 
 private:
     void Publish(const std::vector<InputEvent>& events, const char* cause);
 
     SimLog& log_;
+    std::atomic<std::chrono::steady_clock::rep> stallUntil_{0};
     std::mutex mutex_;
     VirtualOutputState state_;
 };
