@@ -157,6 +157,11 @@ std::vector<LoadCase> LoadCases() {
         {"SelectionOfTheSlotCountBecomesZero", "<effect sel=\"22\"/>", 0, {}},
         {"NegativeSelectionBecomesZero", "<effect sel=\"-1\"/>", 0, {}},
         {"UnreadableSelectionBecomesZero", "<effect sel=\"left\"/>", 0, {}},
+        {"NumbersAreUnsignedDecimalAsInTheOtherDataFiles",
+         "<effect sel=\"0x5\"><item speed=\"0x2\" brightness=\"-1\" deriction=\" +1\" "
+         "selection=\"2nd\"/><item speed=\"-255\" brightness=\"4294967299\"/></effect>",
+         0,
+         {{0, {5, 0, 1, 2}}, {1, {5, 1, 0, 1}}}},
         {"OnlyTheFirstEffectElementCounts",
          "<?xml version=\"1.0\"?><!-- c --><effect sel=\"2\">" + Item(1, 1, 1, 1) + "</effect>",
          2,

@@ -107,6 +107,11 @@ std::vector<SideLoadCase> SideLoadCases() {
          {5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"SelectionOfTheSlotCountBecomesZero", "<effect sel=\"12\"/>", 0, std::vector<int>(12, 0)},
         {"NegativeSelectionBecomesZero", "<effect sel=\"-1\"/>", 0, std::vector<int>(12, 0)},
+        {"NumbersAreUnsignedDecimalAsInTheOtherDataFiles",
+         "<effect sel=\"0x3\"><item brightness=\"-9\"/><item brightness=\"0x6\"/>"
+         "<item brightness=\" +5th\"/></effect>",
+         0,
+         {7, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
 }
 
