@@ -165,6 +165,44 @@ TEST_F(FilterDriverTest, AReleaseFollowsItsPressWhenTheListChangesInBetween) {
     EXPECT_TRUE(driver_.InjectKey(kB, false));
 }
 
+// Found by fuzzing: press A, divert A, press A again (a repeat), release A. The release must
+// reach the system, which saw A go down.
+TEST_F(FilterDriverTest, AKeyTheSystemHoldsKeepsItsReleaseAfterItIsDiverted) {
+    EXPECT_TRUE(driver_.InjectKey(kA, true));
+    Request(1, filterproto::kSetDivertedKeys, DivertedList({kA}));
+    EXPECT_TRUE(driver_.InjectKey(kA, true));
+    EXPECT_TRUE(driver_.InjectKey(kA, false));
+    const auto system = System();
+    ASSERT_EQ(system.size(), 3u);
+    EXPECT_NE(system.back().find("\"down\":false"), std::string::npos);
+    EXPECT_FALSE(driver_.InjectKey(kA, true));  // a new stroke is diverted
+    EXPECT_FALSE(driver_.InjectKey(kA, false));
+}
+
+TEST_F(FilterDriverTest, TheKeyboardLeavingLetsGoOfEveryHeldKey) {
+    AskNextKey(7);
+    Request(1, filterproto::kSetDivertedKeys, DivertedList({kA}));
+    driver_.InjectKey(kA, true);
+    driver_.InjectKey(kB, true);
+    answers_.Take();
+    driver_.KeyboardGone();
+    for (uint32_t id = 8; id <= 10; ++id) {
+        AskNextKey(id);
+    }
+    std::vector<std::vector<uint8_t>> heard;  // the client hears every key, as always ...
+    for (const SentAnswer& answer : answers_.Take()) {
+        heard.push_back(answer.output);
+    }
+    EXPECT_EQ(heard, (std::vector<std::vector<uint8_t>>{
+                         {0x05, 0x00, 0x07, 0x01}, {0x04, 0x00, 0x07, 0x00}, {0x05, 0x00, 0x07, 0x00}}));
+    const auto system = System();  // ... and the system gets the release of B
+    ASSERT_EQ(system.size(), 2u);
+    EXPECT_NE(system.back().find("\"key\":\"B\",\"code\":\"0x70005\",\"down\":false"),
+              std::string::npos);
+    EXPECT_FALSE(driver_.InjectKey(kA, false));  // forgotten: no second release anywhere
+    EXPECT_EQ(System().size(), 2u);
+}
+
 TEST_F(FilterDriverTest, TheLastClientToLeaveTakesTheListWithIt) {
     driver_.OnClientOpened(2);
     Request(1, filterproto::kSetDivertedKeys, DivertedList({kA}));
