@@ -82,8 +82,17 @@ TEST_F(LedEffectTableTest, StartsZeroFilled) {
     }
 }
 
-TEST_F(LedEffectTableTest, ExpectedFileMatchesTheLiteralDefaultFile) {
-    EXPECT_EQ(ExpectedFile(0, [](int) { return LedEffectTable::kDefaultSlot; }), kDefaultFile);
+// The file the table itself writes for its defaults is both the literal file and what the
+// expectation builder makes of the default slot, so the builder is held to the real layout.
+TEST_F(LedEffectTableTest, WrittenDefaultsAreTheLiteralFileAndTheBuiltExpectation) {
+    const std::wstring path = PathOf("ledeffect.xml");
+    WriteText(path, "<effect sel=\"3\">" + NumberedItems(22) + "</effect>");
+    LedEffectTable table;
+    ASSERT_TRUE(table.load(path));
+    ASSERT_TRUE(table.resetDefaults());
+    const auto written = ReadText(path);
+    EXPECT_EQ(written, kDefaultFile);
+    EXPECT_EQ(written, ExpectedFile(0, [](int) { return LedEffectTable::kDefaultSlot; }));
 }
 
 TEST_F(LedEffectTableTest, DefaultSlotIsTheFactoryValue) {
