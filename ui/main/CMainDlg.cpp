@@ -1,7 +1,5 @@
 #include "ui/main/CMainDlg.h"
 
-#include <QMenu>
-
 #include "engine/VHidev.h"
 #include "hid/HidDiscovery.h"
 #include "keymap/KeyRecordTable.h"
@@ -82,6 +80,16 @@ int32_t CMainDlg::OnFilterKeyEvent(uint16_t usagePage, uint16_t usage, bool pres
 
 void CMainDlg::OnDestroy() {
     RemoveInstanceMark(*this, instanceName_);
+}
+
+void CMainDlg::showEvent(QShowEvent* event) {
+    platform::Trace("main window: shown\n");
+    kit::SHostWnd::showEvent(event);
+}
+
+void CMainDlg::hideEvent(QHideEvent* event) {
+    platform::Trace("main window: hidden\n");
+    kit::SHostWnd::hideEvent(event);
 }
 
 bool CMainDlg::OnEvent(kit::Event& event) {

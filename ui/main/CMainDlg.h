@@ -54,6 +54,9 @@ public:
 protected:
     void OnInitWindow() override { OnInitDialog(); }
     void OnDestroy() override;
+    // Traced, so that a test or a benchmark outside the process sees the window come and go.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     // Parts get every hook in the order they were added; the window does not own them.
     void AddPart(IMainWindowPart& part) { parts_.push_back(&part); }
 

@@ -15,7 +15,9 @@ QByteArray PropertyName(const std::wstring& name) {
 }  // namespace
 
 std::wstring InstanceName(const kit::SApplication& app) {
-    return app.Strings().At(0);
+    std::wstring name = app.Strings().At(0);
+    // Without its string table the program still keeps to one instance.
+    return name.empty() ? std::wstring(L"vhidkey") : name;
 }
 
 void SetInstanceMark(QWidget& window, const std::wstring& name) {

@@ -8,8 +8,9 @@ namespace kit {
 class SApplication;
 }
 
-// The instance name: entry 0 of the string table. It names the single-instance lock and
-// socket, and the mark that the main window carries so that a second start finds it.
+// The instance name: entry 0 of the string table ("vhidkey" when the table has none). It names the
+// single-instance lock and socket, and the mark that the main window carries so that a second start
+// finds it.
 std::wstring InstanceName(const kit::SApplication& app);
 
 void SetInstanceMark(QWidget& window, const std::wstring& name);
