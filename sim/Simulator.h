@@ -3,15 +3,18 @@
 #include <memory>
 #include <string>
 
+#include "driver/core/EventLoop.h"
+#include "driver/core/FilterServer.h"
 #include "platform/SocketHidServer.h"
 #include "sim/ControlCommands.h"
 #include "sim/ControlServer.h"
-#include "sim/EventLoop.h"
-#include "sim/FilterServer.h"
+#include "sim/FilterTrace.h"
 #include "sim/Keyboard.h"
 #include "sim/VirtualDevice.h"
 
 namespace sim {
+
+using drivercore::FilterServer;
 
 struct SimulatorOptions {
     std::string root;  // VHID_ROOT
@@ -64,6 +67,7 @@ private:
     Keyboard keyboard_;
     VirtualDevice virtualDevice_;
     std::unique_ptr<platform::SocketHidServer> virtualServer_;
+    FilterTrace filterTrace_{log_};
     FilterServer filter_;
     ControlServer control_;
 };

@@ -7,6 +7,8 @@
 namespace sim {
 namespace {
 
+using drivercore::KindName;
+
 JsonObject Describe(const InputEvent& event) {
     JsonObject fields;
     fields.AddString("kind", KindName(event.kind));
