@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/FilterDriver.h"
+#include "driver/core/FilterDriver.h"
 #include "sim/KeyboardControl.h"
 #include "sim/SimLog.h"
 

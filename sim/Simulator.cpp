@@ -9,12 +9,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "driver/core/Descriptors.h"
 #include "platform/FilterProtocol.h"
 #include "platform/SocketHidProtocol.h"
 #include "platform/Trace.h"
-#include "sim/Descriptors.h"
 
 namespace sim {
+
+using namespace drivercore;  // the descriptors
 namespace {
 
 constexpr uint16_t kVirtualVendorId = 0xDEED;
@@ -61,7 +63,7 @@ Simulator::Simulator(SimulatorOptions options)
       keyboard_(HidFolder(options_.root), options_.keyboard, options_.extraInterfaces, log_,
                 [this] { loop_.Post([this] { ScheduleRestart(); }); }),
       virtualDevice_(log_),
-      filter_(loop_, log_),
+      filter_(loop_, filterTrace_),
       control_(loop_, *this) {
     keyboard_.control().SetFirmwareVersion(options_.firmware);
 }

@@ -5,11 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "driver/core/EventLoop.h"
+#include "driver/core/FilterServer.h"
 #include "platform/SocketHidServer.h"
 #include "sim/ControlCommands.h"
 #include "sim/ControlServer.h"
-#include "sim/EventLoop.h"
-#include "sim/FilterServer.h"
+#include "sim/FilterTrace.h"
 #include "sim/Keyboard.h"
 #include "sim/VirtualDevice.h"
 
@@ -23,6 +24,8 @@ public:
     int OnGetFeature(uint8_t, uint16_t, std::vector<uint8_t>&) override { return EPIPE; }
     int OnWrite(const std::vector<uint8_t>&) override { return EPIPE; }
 };
+
+using drivercore::FilterServer;
 
 struct SimulatorOptions {
     std::string root;  // VHID_ROOT
@@ -82,6 +85,8 @@ private:
     std::unique_ptr<platform::SocketHidServer> virtualServer_;
     OtherDevice otherDevice_;
     std::unique_ptr<platform::SocketHidServer> otherServer_;
+
+    FilterTrace filterTrace_{log_};
     FilterServer filter_;
     ControlServer control_;
 };

@@ -8,6 +8,8 @@
 namespace sim {
 namespace {
 
+using drivercore::KindName;
+
 JsonObject Describe(const InputEvent& event) {
     JsonObject fields;
     fields.AddString("kind", KindName(event.kind));

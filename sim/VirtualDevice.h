@@ -4,11 +4,14 @@
 #include <chrono>
 #include <mutex>
 
+#include "driver/core/VirtualOutput.h"
 #include "platform/SocketHidServer.h"
 #include "sim/SimLog.h"
-#include "sim/VirtualOutput.h"
 
 namespace sim {
+
+using drivercore::InputEvent;
+using drivercore::VirtualOutputState;
 
 // The virtual output device's collection: turns each 64-byte report into input events on the
 // log's virtual channel, and lets go of everything held when its writer goes away.

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "platform/FilterProtocol.h"
-#include "sim/SimLog.h"
 
-namespace sim {
+namespace drivercore {
 
 using ClientId = uint64_t;
 
@@ -21,6 +20,20 @@ public:
     virtual ~IFilterAnswers() = default;
     virtual void Answer(ClientId client, uint32_t requestId, filterproto::Status status,
                         const std::vector<uint8_t>& output) = 0;
+};
+
+// What the driver did, for whoever keeps a record of it (the simulator's log; the daemon keeps
+// none).
+class IFilterTrace {
+public:
+    virtual ~IFilterTrace() = default;
+    virtual void OnRequest(ClientId client, uint32_t code, std::size_t inputLength,
+                           bool failed) = 0;
+    // A key of the keyboard, told to `reported` clients, withheld from the system or not.
+    virtual void OnKey(uint32_t code, bool pressed, bool withheld, int reported) = 0;
+    // A release of a key that was neither withheld nor down at the system: nothing to pass on.
+    virtual void OnStrayRelease(uint32_t code, int reported) = 0;
+    virtual void OnListCleared() = 0;
 };
 
 // The filter driver's behaviour, apart from its socket. A client monitors from its first
@@ -37,7 +50,7 @@ public:
     static constexpr std::size_t kMaxPendingPerClient = 16;
     static constexpr uint8_t kDivertedFlag = FilterKeyRecord::kDivertedFlags;
 
-    FilterDriver(IFilterAnswers& answers, SimLog& log) : answers_(answers), log_(log) {}
+    FilterDriver(IFilterAnswers& answers, IFilterTrace& trace) : answers_(answers), trace_(trace) {}
 
     void OnClientOpened(ClientId client);
     void OnClientClosed(ClientId client);
@@ -51,6 +64,8 @@ public:
     // gets the releases of the keys it saw go down, the monitoring clients those of the keys
     // they were told of, and the withheld presses are forgotten.
     void KeyboardGone();
+    // Whether the press of a key that is down now was withheld: its repeats follow it.
+    bool IsWithheld(uint32_t code) const { return withheldDown_.count(code) != 0; }
 
     std::vector<FilterKeyRecord> DivertedKeys() const;  // the non-empty slots, in order
     std::size_t clientCount() const { return clients_.size(); }
@@ -71,15 +86,14 @@ private:
     bool IsDiverted(uint32_t code) const;
     bool Withhold(uint32_t code, bool pressed);
     int Report(const std::vector<uint8_t>& record);
-    void Record(const char* event, uint32_t code, bool pressed, int reported);
     static void StartMonitoring(Client& client);
 
     IFilterAnswers& answers_;
-    SimLog& log_;
+    IFilterTrace& trace_;
     std::map<ClientId, Client> clients_;
     std::array<FilterKeyRecord, filterproto::kDivertedListSlots> diverted_{};
     std::set<uint32_t> withheldDown_;  // a withheld press keeps its release withheld
     std::set<uint32_t> systemDown_;    // a press the system saw keeps its release there too
 };
 
-}  // namespace sim
+}  // namespace drivercore

@@ -8,7 +8,7 @@
 // What the virtual output device shows the system: the state of its four input reports and
 // the changes a 64-byte output report (id 5, sub-report 1-4, payload) makes to it, as the
 // input events the system would see.
-namespace sim {
+namespace drivercore {
 
 struct InputEvent {
     enum class Kind { kKey, kButton, kMotion, kConsumer, kSystem };
@@ -44,4 +44,4 @@ private:
     uint16_t system_ = 0;
 };
 
-}  // namespace sim
+}  // namespace drivercore

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-namespace sim {
+namespace drivercore {
 
 // A single-threaded poll() loop: file descriptor watches, one-shot timers, and tasks posted
 // from other threads. Everything it calls runs on the thread inside Run().
@@ -56,4 +56,4 @@ private:
     std::vector<Task> posted_;
 };
 
-}  // namespace sim
+}  // namespace drivercore

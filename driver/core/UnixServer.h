@@ -1,14 +1,17 @@
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
+
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "driver/core/EventLoop.h"
 #include "platform/linux/UniqueFd.h"
-#include "sim/EventLoop.h"
 
-namespace sim {
+namespace drivercore {
 
 using ConnectionId = uint64_t;
 
@@ -20,15 +23,23 @@ public:
     virtual void OnClosed(ConnectionId id) = 0;
 };
 
-// A listening Unix stream socket on the loop, mode 0600, that takes only peers of its own
-// user or root: what passes through the driver sockets are keystrokes. Writes are buffered
+// Who may connect. By default the socket has mode 0600 and takes peers of the server's own user
+// or root. With a group it has mode 0660, belongs to that group, and takes root or members of
+// the group (by primary or supplementary group), as the daemons run by root do.
+struct SocketAccess {
+    std::optional<gid_t> group;
+};
+
+// A listening Unix stream socket on the loop that takes only the peers its access allows:
+// what passes through the driver sockets are keystrokes. Writes are buffered
 // and never block the loop; a peer that stops reading is dropped.
 class UnixServer {
 public:
     static constexpr std::size_t kMaxConnections = 32;
     static constexpr std::size_t kMaxUnsentBytes = 1 << 20;
 
-    UnixServer(EventLoop& loop, IConnectionHandler& handler) : loop_(loop), handler_(handler) {}
+    UnixServer(EventLoop& loop, IConnectionHandler& handler, SocketAccess access = {})
+        : loop_(loop), handler_(handler), access_(access) {}
     ~UnixServer();  // Close()
     UnixServer(const UnixServer&) = delete;
     UnixServer& operator=(const UnixServer&) = delete;
@@ -59,10 +70,11 @@ private:
 
     EventLoop& loop_;
     IConnectionHandler& handler_;
+    const SocketAccess access_;
     platform::UniqueFd listenFd_;
     std::string path_;
     ConnectionId nextId_ = 1;
     std::map<ConnectionId, Connection> connections_;
 };
 
-}  // namespace sim
+}  // namespace drivercore

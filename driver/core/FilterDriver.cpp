@@ -1,11 +1,10 @@
-#include "sim/FilterDriver.h"
+#include "driver/core/FilterDriver.h"
 
 #include <algorithm>
 
 #include "platform/FrameCodec.h"
-#include "sim/KeyNames.h"
 
-namespace sim {
+namespace drivercore {
 namespace {
 
 using filterproto::Status;
@@ -29,7 +28,7 @@ void FilterDriver::OnClientClosed(ClientId client) {
         return;
     }
     diverted_ = {};
-    log_.Add(Channel::kFilter, JsonObject().AddString("event", "last client gone, list cleared"));
+    trace_.OnListCleared();
 }
 
 void FilterDriver::OnRequest(ClientId client, uint32_t requestId, uint32_t code,
@@ -39,12 +38,7 @@ void FilterDriver::OnRequest(ClientId client, uint32_t requestId, uint32_t code,
         return;
     }
     const std::optional<Status> status = Serve(it->second, requestId, code, input, outputCapacity);
-    log_.Add(Channel::kFilter, JsonObject()
-                                   .AddString("event", "request")
-                                   .AddInt("client", static_cast<int64_t>(client))
-                                   .AddHex("code", code)
-                                   .AddInt("input", static_cast<int64_t>(input.size()))
-                                   .AddBool("failed", status == filterproto::kFailed));
+    trace_.OnRequest(client, code, input.size(), status == filterproto::kFailed);
     if (status) {
         answers_.Answer(client, requestId, *status, {});
     } else {
@@ -166,16 +160,10 @@ bool FilterDriver::InjectKey(uint32_t code, bool pressed) {
     const int reported = Report(EncodeRecord(code, pressed));
     const bool withheld = Withhold(code, pressed);
     if (!pressed && !withheld && !systemHeld) {
-        Record("released, not held", code, pressed, reported);
+        trace_.OnStrayRelease(code, reported);
         return false;
     }
-    Record(withheld ? "withheld" : "passed", code, pressed, reported);
-    if (!withheld) {
-        log_.Add(Channel::kSystem, JsonObject()
-                                       .AddString("key", KeyName(code))
-                                       .AddHex("code", code)
-                                       .AddBool("down", pressed));
-    }
+    trace_.OnKey(code, pressed, withheld, reported);
     return !withheld;
 }
 
@@ -204,13 +192,4 @@ void FilterDriver::Deliver(ClientId id, Client& client) {
     }
 }
 
-void FilterDriver::Record(const char* event, uint32_t code, bool pressed, int reported) {
-    log_.Add(Channel::kFilter, JsonObject()
-                                   .AddString("event", event)
-                                   .AddString("key", KeyName(code))
-                                   .AddHex("code", code)
-                                   .AddBool("down", pressed)
-                                   .AddInt("reported", reported));
-}
-
-}  // namespace sim
+}  // namespace drivercore

@@ -1,8 +1,8 @@
-#include "sim/Descriptors.h"
+#include "driver/core/Descriptors.h"
 
 #include <algorithm>
 
-namespace sim {
+namespace drivercore {
 namespace {
 
 Descriptor Join(std::initializer_list<Descriptor> parts) {
@@ -97,13 +97,16 @@ Descriptor ControlInterfaceDescriptor(int vendorPosition) {
     return all;
 }
 
-Descriptor VirtualDeviceDescriptor() {
-    const Descriptor vendor = {
+Descriptor VirtualControlDescriptor() {
+    return {
         0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01,        // vendor 0xFF00, usage 1
         0x85, 0x05, 0x15, 0x00, 0x26, 0xFF, 0x00,        //   report id 5
         0x75, 0x08, 0x95, 0x3F, 0x09, 0x01, 0x91, 0x02,  //   63 bytes output
         0xC0,
     };
+}
+
+Descriptor VirtualInputDescriptor() {
     const Descriptor keyboard = {
         0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x85, 0x01,        // keyboard, report id 1
         0x75, 0x08, 0x95, 0x01, 0x81, 0x01,                    //   pad byte
@@ -111,8 +114,11 @@ Descriptor VirtualDeviceDescriptor() {
         0x25, 0x01, 0x75, 0x01, 0x96, 0x00, 0x01, 0x81, 0x02,  //
         0xC0,
     };
-    return Join(
-        {vendor, keyboard, MouseCollection(2), ConsumerCollection(3), SystemControlCollection(4)});
+    return Join({keyboard, MouseCollection(2), ConsumerCollection(3), SystemControlCollection(4)});
 }
 
-}  // namespace sim
+Descriptor VirtualDeviceDescriptor() {
+    return Join({VirtualControlDescriptor(), VirtualInputDescriptor()});
+}
+
+}  // namespace drivercore

@@ -1,8 +1,8 @@
-#include "sim/VirtualOutput.h"
+#include "driver/core/VirtualOutput.h"
 
 #include <gtest/gtest.h>
 
-namespace sim {
+namespace drivercore {
 namespace {
 
 using Kind = InputEvent::Kind;
@@ -120,4 +120,4 @@ TEST(VirtualOutputTest, ReleaseAllLetsGoOfEverythingHeld) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace drivercore

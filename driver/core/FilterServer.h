@@ -3,18 +3,19 @@
 #include <map>
 #include <string>
 
+#include "driver/core/FilterDriver.h"
+#include "driver/core/UnixServer.h"
 #include "platform/FrameCodec.h"
-#include "sim/FilterDriver.h"
-#include "sim/UnixServer.h"
 
-namespace sim {
+namespace drivercore {
 
 // The filter driver's control socket: frames in, requests and cancels to the driver, answers
 // out. A peer that breaks the framing or sends a frame of an unknown kind is dropped, which
 // to the driver is a client that went away.
 class FilterServer : private IConnectionHandler, private IFilterAnswers {
 public:
-    FilterServer(EventLoop& loop, SimLog& log) : server_(loop, *this), driver_(*this, log) {}
+    FilterServer(EventLoop& loop, IFilterTrace& trace, SocketAccess access = {})
+        : server_(loop, *this, access), driver_(*this, trace) {}
     ~FilterServer() { server_.Close(); }
 
     bool Listen(const std::string& path) { return server_.Listen(path); }
@@ -37,4 +38,4 @@ private:
     std::map<ConnectionId, platform::FrameReader> readers_;
 };
 
-}  // namespace sim
+}  // namespace drivercore

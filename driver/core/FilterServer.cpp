@@ -1,8 +1,8 @@
-#include "sim/FilterServer.h"
+#include "driver/core/FilterServer.h"
 
 #include "platform/FilterFrames.h"
 
-namespace sim {
+namespace drivercore {
 
 void FilterServer::OnOpened(ConnectionId id) {
     readers_[id];
@@ -59,4 +59,4 @@ void FilterServer::Answer(ClientId client, uint32_t requestId, filterproto::Stat
     server_.Send(client, platform::EncodeFrame(filterproto::AnswerBody(requestId, status, output)));
 }
 
-}  // namespace sim
+}  // namespace drivercore

@@ -1,4 +1,4 @@
-#include "sim/EventLoop.h"
+#include "driver/core/EventLoop.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace sim {
+namespace drivercore {
 
 EventLoop::EventLoop() : wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
@@ -106,4 +106,4 @@ void EventLoop::Run() {
     }
 }
 
-}  // namespace sim
+}  // namespace drivercore

@@ -1,17 +1,32 @@
-#include "sim/UnixServer.h"
+#include "driver/core/UnixServer.h"
 
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/Trace.h"
 #include "platform/linux/UnixSocket.h"
 
-namespace sim {
+namespace drivercore {
+namespace {
+
+bool InSupplementaryGroup(int fd, gid_t group) {
+    gid_t groups[256];
+    socklen_t size = sizeof groups;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERGROUPS, groups, &size) != 0) {
+        return false;
+    }
+    const gid_t* const begin = groups;
+    const gid_t* const end = groups + size / sizeof(gid_t);
+    return std::find(begin, end, group) != end;
+}
+
+}  // namespace
 
 UnixServer::~UnixServer() {
     Close();
@@ -23,9 +38,11 @@ bool UnixServer::Listen(const std::string& path) {
     const std::string temporary = path + ".starting";
     unlink(temporary.c_str());
     platform::UniqueFd fd = platform::ListenUnixSocket(temporary);
-    if (!fd.valid() || chmod(temporary.c_str(), 0600) != 0 ||
+    const bool owned = !access_.group || chown(temporary.c_str(), 0, *access_.group) == 0;
+    if (!fd.valid() || !owned || chmod(temporary.c_str(), access_.group ? 0660 : 0600) != 0 ||
         rename(temporary.c_str(), path.c_str()) != 0) {
-        platform::Trace("vhidsim: cannot listen on %s: %s\n", path.c_str(), std::strerror(errno));
+        platform::Trace("%s: cannot listen on %s: %s\n", program_invocation_short_name,
+                        path.c_str(), std::strerror(errno));
         unlink(temporary.c_str());
         return false;
     }
@@ -56,7 +73,13 @@ bool UnixServer::PeerAllowed(int fd) const {
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) {
         return false;
     }
-    return credentials.uid == getuid() || credentials.uid == 0;
+    if (credentials.uid == 0) {
+        return true;
+    }
+    if (!access_.group) {
+        return credentials.uid == getuid();
+    }
+    return credentials.gid == *access_.group || InSupplementaryGroup(fd, *access_.group);
 }
 
 void UnixServer::Accept() {
@@ -65,7 +88,8 @@ void UnixServer::Accept() {
         return;
     }
     if (connections_.size() >= kMaxConnections || !PeerAllowed(fd)) {
-        platform::Trace("vhidsim: refused a connection on %s\n", path_.c_str());
+        platform::Trace("%s: refused a connection on %s\n", program_invocation_short_name,
+                        path_.c_str());
         close(fd);
         return;
     }
@@ -133,4 +157,4 @@ void UnixServer::Drop(ConnectionId id) {
     handler_.OnClosed(id);
 }
 
-}  // namespace sim
+}  // namespace drivercore

@@ -1,8 +1,8 @@
-#include "sim/VirtualOutput.h"
+#include "driver/core/VirtualOutput.h"
 
 #include <algorithm>
 
-namespace sim {
+namespace drivercore {
 
 const char* KindName(InputEvent::Kind kind) {
     switch (kind) {
@@ -102,4 +102,4 @@ void VirtualOutputState::ApplyUsage(InputEvent::Kind kind, uint16_t next, uint16
     held = next;
 }
 
-}  // namespace sim
+}  // namespace drivercore

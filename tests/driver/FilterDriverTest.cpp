@@ -1,8 +1,8 @@
-#include "sim/FilterDriver.h"
+#include "driver/core/FilterDriver.h"
 
 #include <gtest/gtest.h>
 
-namespace sim {
+namespace drivercore {
 namespace {
 
 using filterproto::Status;
@@ -34,6 +34,20 @@ public:
     std::vector<SentAnswer> sent;
 };
 
+// Keeps the keys that reached the system.
+class RecordingTrace : public IFilterTrace {
+public:
+    void OnRequest(ClientId, uint32_t, std::size_t, bool) override {}
+    void OnKey(uint32_t code, bool pressed, bool withheld, int) override {
+        if (!withheld) {
+            system.push_back({code, pressed});
+        }
+    }
+    void OnStrayRelease(uint32_t, int) override {}
+    void OnListCleared() override {}
+    std::vector<std::pair<uint32_t, bool>> system;
+};
+
 constexpr uint32_t kA = 0x70004;
 constexpr uint32_t kB = 0x70005;
 constexpr uint32_t kVolumeUp = 0xC00E9;
@@ -43,6 +57,7 @@ std::vector<uint8_t> DivertedList(std::initializer_list<uint32_t> codes) {
     std::size_t offset = 0;
     for (const uint32_t code : codes) {
         list[offset] = static_cast<uint8_t>(code);
+        list[offset + 1] = static_cast<uint8_t>(code >> 8);
         list[offset + 2] = static_cast<uint8_t>(code >> 16);
         list[offset + 3] = FilterDriver::kDivertedFlag;
         offset += 4;
@@ -60,11 +75,9 @@ protected:
     void AskNextKey(uint32_t id, ClientId client = 1) {
         Request(id, filterproto::kNextKeyEvent, {}, 4, client);
     }
-    std::vector<std::string> System() { return log_.Read(Channel::kSystem, 0); }
-
-    SimLog log_;
+    RecordingTrace trace_;
     RecordingAnswers answers_;
-    FilterDriver driver_{answers_, log_};
+    FilterDriver driver_{answers_, trace_};
 };
 
 TEST_F(FilterDriverTest, ControlRequestsCompleteAtOnce) {
@@ -143,10 +156,27 @@ TEST_F(FilterDriverTest, DivertedKeysAreWithheldAndOthersPassThrough) {
     EXPECT_TRUE(driver_.InjectKey(kB, true));
     EXPECT_FALSE(driver_.InjectKey(kVolumeUp, true));
     EXPECT_FALSE(driver_.InjectKey(kA, false));
-    const auto system = System();
-    ASSERT_EQ(system.size(), 1u);
-    EXPECT_NE(system[0].find("\"key\":\"B\""), std::string::npos);
+    EXPECT_EQ(trace_.system, (std::vector<std::pair<uint32_t, bool>>{{kB, true}}));
     EXPECT_EQ(driver_.DivertedKeys().size(), 2u);
+}
+
+TEST_F(FilterDriverTest, ListEntriesCarryTheWholeSixteenBitUsage) {
+    constexpr uint32_t kBrowserHome = 0xC0223;
+    constexpr uint32_t kLowByteTwin = 0xC0023;
+    Request(1, filterproto::kSetDivertedKeys, DivertedList({kBrowserHome}));
+    EXPECT_FALSE(driver_.InjectKey(kBrowserHome, true));
+    EXPECT_TRUE(driver_.InjectKey(kLowByteTwin, true));
+    EXPECT_TRUE(driver_.IsWithheld(kBrowserHome));
+    EXPECT_FALSE(driver_.IsWithheld(kLowByteTwin));
+}
+
+TEST_F(FilterDriverTest, AKeyDownBeforeItWasListedKeepsItsStrokeWithTheSystem) {
+    EXPECT_TRUE(driver_.InjectKey(kA, true));
+    Request(1, filterproto::kSetDivertedKeys, DivertedList({kA}));
+    EXPECT_FALSE(driver_.IsWithheld(kA));  // its repeats go on to the system
+    EXPECT_TRUE(driver_.InjectKey(kA, false));
+    EXPECT_FALSE(driver_.InjectKey(kA, true));
+    EXPECT_TRUE(driver_.IsWithheld(kA));
 }
 
 TEST_F(FilterDriverTest, OnlySlotsWithTheDivertedFlagDivert) {
@@ -172,9 +202,8 @@ TEST_F(FilterDriverTest, AKeyTheSystemHoldsKeepsItsReleaseAfterItIsDiverted) {
     Request(1, filterproto::kSetDivertedKeys, DivertedList({kA}));
     EXPECT_TRUE(driver_.InjectKey(kA, true));
     EXPECT_TRUE(driver_.InjectKey(kA, false));
-    const auto system = System();
-    ASSERT_EQ(system.size(), 3u);
-    EXPECT_NE(system.back().find("\"down\":false"), std::string::npos);
+    ASSERT_EQ(trace_.system.size(), 3u);
+    EXPECT_EQ(trace_.system.back(), std::make_pair(kA, false));
     EXPECT_FALSE(driver_.InjectKey(kA, true));  // a new stroke is diverted
     EXPECT_FALSE(driver_.InjectKey(kA, false));
 }
@@ -193,14 +222,14 @@ TEST_F(FilterDriverTest, TheKeyboardLeavingLetsGoOfEveryHeldKey) {
     for (const SentAnswer& answer : answers_.Take()) {
         heard.push_back(answer.output);
     }
-    EXPECT_EQ(heard, (std::vector<std::vector<uint8_t>>{
-                         {0x05, 0x00, 0x07, 0x01}, {0x04, 0x00, 0x07, 0x00}, {0x05, 0x00, 0x07, 0x00}}));
-    const auto system = System();  // ... and the system gets the release of B
-    ASSERT_EQ(system.size(), 2u);
-    EXPECT_NE(system.back().find("\"key\":\"B\",\"code\":\"0x70005\",\"down\":false"),
-              std::string::npos);
+    EXPECT_EQ(heard,
+              (std::vector<std::vector<uint8_t>>{
+                  {0x05, 0x00, 0x07, 0x01}, {0x04, 0x00, 0x07, 0x00}, {0x05, 0x00, 0x07, 0x00}}));
+    // ... and the system gets the release of B
+    ASSERT_EQ(trace_.system.size(), 2u);
+    EXPECT_EQ(trace_.system.back(), std::make_pair(kB, false));
     EXPECT_FALSE(driver_.InjectKey(kA, false));  // forgotten: no second release anywhere
-    EXPECT_EQ(System().size(), 2u);
+    EXPECT_EQ(trace_.system.size(), 2u);
 }
 
 TEST_F(FilterDriverTest, TheLastClientToLeaveTakesTheListWithIt) {
@@ -241,4 +270,4 @@ TEST_F(FilterDriverTest, AClientCannotPileUpPendingRequests) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace drivercore
