@@ -50,21 +50,26 @@ void UnixServer::Close() {
     }
 }
 
-bool UnixServer::PeerAllowed(int fd) const {
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) {
-        return false;
-    }
-    return credentials.uid == getuid() || credentials.uid == 0;
+// The pending connection keeps the listener readable: watching it now would spin the loop.
+void UnixServer::PauseAccepting() {
+    const int listener = listenFd_.get();
+    loop_.Unwatch(listener);
+    loop_.After(kAcceptPause, [this, listener] {
+        if (listenFd_.get() == listener) {
+            loop_.Watch(listener, POLLIN, [this](short) { Accept(); });
+        }
+    });
 }
 
 void UnixServer::Accept() {
     const int fd = accept4(listenFd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) {
+        if (platform::OutOfDescriptors(errno)) {
+            PauseAccepting();
+        }
         return;
     }
-    if (connections_.size() >= kMaxConnections || !PeerAllowed(fd)) {
+    if (connections_.size() >= kMaxConnections || !platform::PeerIsUserOrRoot(fd)) {
         platform::Trace("vhidsim: refused a connection on %s\n", path_.c_str());
         close(fd);
         return;

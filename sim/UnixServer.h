@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ class UnixServer {
 public:
     static constexpr std::size_t kMaxConnections = 32;
     static constexpr std::size_t kMaxUnsentBytes = 1 << 20;
+    // How long accepting rests when the process is out of descriptors.
+    static constexpr std::chrono::milliseconds kAcceptPause{100};
 
     UnixServer(EventLoop& loop, IConnectionHandler& handler) : loop_(loop), handler_(handler) {}
     ~UnixServer();  // Close()
@@ -53,7 +56,7 @@ private:
         std::vector<uint8_t> unsent;
     };
     void Accept();
-    bool PeerAllowed(int fd) const;
+    void PauseAccepting();
     void OnReadable(ConnectionId id, short revents);
     void Flush(ConnectionId id);
 
