@@ -82,9 +82,23 @@ bool UnixServer::PeerAllowed(int fd) const {
     return credentials.gid == *access_.group || InSupplementaryGroup(fd, *access_.group);
 }
 
+// The pending connection keeps the listener readable: watching it now would spin the loop.
+void UnixServer::PauseAccepting() {
+    const int listener = listenFd_.get();
+    loop_.Unwatch(listener);
+    loop_.After(kAcceptPause, [this, listener] {
+        if (listenFd_.get() == listener) {
+            loop_.Watch(listener, POLLIN, [this](short) { Accept(); });
+        }
+    });
+}
+
 void UnixServer::Accept() {
     const int fd = accept4(listenFd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) {
+        if (platform::OutOfDescriptors(errno)) {
+            PauseAccepting();
+        }
         return;
     }
     if (connections_.size() >= kMaxConnections || !PeerAllowed(fd)) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <sys/types.h>
+#include <chrono>
 #include <cstdint>
-
 #include <map>
 #include <optional>
 #include <string>
@@ -37,6 +37,8 @@ class UnixServer {
 public:
     static constexpr std::size_t kMaxConnections = 32;
     static constexpr std::size_t kMaxUnsentBytes = 1 << 20;
+    // How long accepting rests when the process is out of descriptors.
+    static constexpr std::chrono::milliseconds kAcceptPause{100};
 
     UnixServer(EventLoop& loop, IConnectionHandler& handler, SocketAccess access = {})
         : loop_(loop), handler_(handler), access_(access) {}
@@ -64,6 +66,7 @@ private:
         std::vector<uint8_t> unsent;
     };
     void Accept();
+    void PauseAccepting();
     bool PeerAllowed(int fd) const;
     void OnReadable(ConnectionId id, short revents);
     void Flush(ConnectionId id);

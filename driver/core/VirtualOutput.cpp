@@ -22,7 +22,8 @@ const char* KindName(InputEvent::Kind kind) {
 
 bool VirtualOutputState::Apply(const std::vector<uint8_t>& report,
                                std::vector<InputEvent>& events) {
-    if (report.size() < 2 || report.size() > kReportSize || report[0] != kReportId) {
+    // The device's output report is 64 bytes; the kernel hands it no other size.
+    if (report.size() != kReportSize || report[0] != kReportId) {
         return false;
     }
     std::array<uint8_t, kReportSize> bytes{};
@@ -37,11 +38,13 @@ bool VirtualOutputState::Apply(const std::vector<uint8_t>& report,
             return true;
         case 3:
             ApplyUsage(InputEvent::Kind::kConsumer,
-                       static_cast<uint16_t>(payload[0] | payload[1] << 8), consumer_, events);
+                       InRange(static_cast<uint16_t>(payload[0] | payload[1] << 8)), consumer_,
+                       events);
             return true;
         case 4:
             ApplyUsage(InputEvent::Kind::kSystem,
-                       static_cast<uint16_t>(payload[0] | payload[1] << 8), system_, events);
+                       InRange(static_cast<uint16_t>(payload[0] | payload[1] << 8)), system_,
+                       events);
             return true;
         default:
             return false;
@@ -56,8 +59,9 @@ void VirtualOutputState::ReleaseAll(std::vector<InputEvent>& events) {
     ApplyUsage(InputEvent::Kind::kSystem, 0, system_, events);
 }
 
+// Usage 0 means "no event": the kernel reports nothing for its bit.
 void VirtualOutputState::ApplyKeys(const uint8_t* bitmap, std::vector<InputEvent>& events) {
-    for (uint32_t usage = 0; usage < keys_.size() * 8; ++usage) {
+    for (uint32_t usage = 1; usage < keys_.size() * 8; ++usage) {
         const uint8_t mask = static_cast<uint8_t>(1u << (usage % 8));
         const bool was = keys_[usage / 8] & mask;
         const bool is = bitmap[usage / 8] & mask;
@@ -74,7 +78,8 @@ void VirtualOutputState::ApplyMouse(const uint8_t* payload, std::vector<InputEve
     for (uint32_t button = 0; button < 8; ++button) {
         const uint8_t mask = static_cast<uint8_t>(1u << button);
         if ((buttons_ ^ payload[0]) & mask) {
-            events.push_back({InputEvent::Kind::kButton, button, (payload[0] & mask) != 0});
+            // Bit n is the descriptor's usage Button n+1.
+            events.push_back({InputEvent::Kind::kButton, button + 1, (payload[0] & mask) != 0});
         }
     }
     buttons_ = payload[0];
@@ -85,6 +90,11 @@ void VirtualOutputState::ApplyMouse(const uint8_t* payload, std::vector<InputEve
         motion.wheel = static_cast<int8_t>(payload[3]);
         events.push_back(motion);
     }
+}
+
+// A value beyond the collection's logical maximum is no usage at all to the kernel.
+uint16_t VirtualOutputState::InRange(uint16_t usage) {
+    return usage <= kLargestControlUsage ? usage : 0;
 }
 
 // Consumer and system controls hold one usage at a time: a new one replaces the old.

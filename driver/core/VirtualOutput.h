@@ -13,7 +13,7 @@ namespace drivercore {
 struct InputEvent {
     enum class Kind { kKey, kButton, kMotion, kConsumer, kSystem };
     Kind kind;
-    uint32_t usage = 0;  // key usage, button number, consumer or system usage
+    uint32_t usage = 0;  // key usage, button usage (1-8), consumer or system usage
     bool down = false;
     int8_t x = 0, y = 0, wheel = 0;  // kMotion only
     bool operator==(const InputEvent&) const = default;
@@ -25,9 +25,11 @@ class VirtualOutputState {
 public:
     static constexpr std::size_t kReportSize = 64;
     static constexpr uint8_t kReportId = 0x05;
+    // The logical maximum of the consumer and system control collections.
+    static constexpr uint16_t kLargestControlUsage = 0x3FF;
 
     // Applies one output report. False (and no change) for a report that is not report 5
-    // with a sub-report 1-4, or longer than 64 bytes; shorter ones read as zero-padded.
+    // with a sub-report 1-4, or not exactly 64 bytes.
     bool Apply(const std::vector<uint8_t>& report, std::vector<InputEvent>& events);
     // Lets go of everything held, as when the writer goes away.
     void ReleaseAll(std::vector<InputEvent>& events);
@@ -35,6 +37,7 @@ public:
 private:
     void ApplyKeys(const uint8_t* bitmap, std::vector<InputEvent>& events);
     void ApplyMouse(const uint8_t* payload, std::vector<InputEvent>& events);
+    static uint16_t InRange(uint16_t usage);
     static void ApplyUsage(InputEvent::Kind kind, uint16_t next, uint16_t& held,
                            std::vector<InputEvent>& events);
 

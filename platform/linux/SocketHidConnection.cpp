@@ -11,12 +11,11 @@
 namespace platform {
 
 bool SocketHidConnection::Handshake(UniqueFd& fd, const std::string& socketPath,
-                                    SocketHidIdentity& identity) {
+                                    const Deadline& deadline, SocketHidIdentity& identity) {
     fd = ConnectUnixSocket(socketPath);
     if (!fd.valid()) {
         return false;
     }
-    const Deadline deadline = Deadline::After(kSocketReplyTimeoutMs);
     std::optional<std::vector<uint8_t>> body;
     if (SendAll(fd.get(), EncodeFrame(sockhid::EncodeInfoRequest()), deadline)) {
         body = ReceiveFrame(fd.get(), deadline);
@@ -33,7 +32,7 @@ bool SocketHidConnection::Handshake(UniqueFd& fd, const std::string& socketPath,
 std::unique_ptr<SocketHidConnection> SocketHidConnection::Open(const std::string& socketPath) {
     UniqueFd fd;
     SocketHidIdentity identity;
-    if (!Handshake(fd, socketPath, identity)) {
+    if (!Handshake(fd, socketPath, Deadline::After(kSocketReplyTimeoutMs), identity)) {
         return nullptr;
     }
     std::unique_ptr<SocketHidConnection> connection(
@@ -43,13 +42,13 @@ std::unique_ptr<SocketHidConnection> SocketHidConnection::Open(const std::string
 }
 
 // Only the same device may take over: another one at that path is not what was opened.
-bool SocketHidConnection::EnsureConnected() {
+bool SocketHidConnection::EnsureConnected(const Deadline& deadline) {
     if (fd_.valid()) {
         return true;
     }
     UniqueFd fd;
     SocketHidIdentity identity;
-    if (!Handshake(fd, socketPath_, identity) || identity.vendorId != identity_.vendorId ||
+    if (!Handshake(fd, socketPath_, deadline, identity) || identity.vendorId != identity_.vendorId ||
         identity.productId != identity_.productId ||
         identity.reportDescriptor != identity_.reportDescriptor) {
         return false;
@@ -61,10 +60,10 @@ bool SocketHidConnection::EnsureConnected() {
 std::optional<sockhid::Reply> SocketHidConnection::Exchange(const std::vector<uint8_t>& request,
                                                             int timeoutMs) {
     std::lock_guard lock(mutex_);
-    if (request.size() > kMaxFrameBody || !EnsureConnected()) {
+    const Deadline deadline = Deadline::After(timeoutMs);
+    if (request.size() > kMaxFrameBody || !EnsureConnected(deadline)) {
         return std::nullopt;  // the device would drop a connection that sent an over-long frame
     }
-    const Deadline deadline = Deadline::After(timeoutMs);
     std::optional<sockhid::Reply> reply;
     if (SendAll(fd_.get(), EncodeFrame(request), deadline)) {
         const std::optional<std::vector<uint8_t>> body = ReceiveFrame(fd_.get(), deadline);
@@ -85,7 +84,7 @@ bool SocketHidConnection::Connected() {
             fd_.Reset();
         }
     }
-    return EnsureConnected();
+    return EnsureConnected(Deadline::After(kSocketReplyTimeoutMs));
 }
 
 std::vector<std::string> ListSocketFiles(const std::string& folder) {

@@ -10,6 +10,7 @@
 #include "platform/SocketHidServer.h"
 #include "platform/linux/HidNodeInfo.h"
 #include "platform/linux/UniqueFd.h"
+#include "platform/linux/UnixSocket.h"
 
 namespace platform {
 
@@ -40,10 +41,10 @@ private:
         : socketPath_(std::move(socketPath)), fd_(std::move(fd)) {}
 
     // Connects and reads the device's information; false when nobody answers properly.
-    static bool Handshake(UniqueFd& fd, const std::string& socketPath,
+    static bool Handshake(UniqueFd& fd, const std::string& socketPath, const Deadline& deadline,
                           SocketHidIdentity& identity);
     // A connection, made afresh when there is none (mutex_ held).
-    bool EnsureConnected();
+    bool EnsureConnected(const Deadline& deadline);
 
     const std::string socketPath_;
     std::mutex mutex_;

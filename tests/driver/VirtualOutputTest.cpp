@@ -67,9 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
             "RepeatedStateIsNoNews",
             {{KeyboardReport({0x04}), {{Kind::kKey, 0x04, true}}}, {KeyboardReport({0x04}), {}}}},
         Script{"MouseButtonAndAxes",
-               {{Report(2, {0x02}), {{Kind::kButton, 1, true}}},
+               {{Report(2, {0x02}), {{Kind::kButton, 2, true}}},
                 {Report(2, {0x02, 0x30, 0, 0x38}), {Motion(0x30, 0, 0x38)}},
-                {Report(2, {0x00, 0xFF}), {{Kind::kButton, 1, false}, Motion(-1, 0, 0)}}}},
+                {Report(2, {0x00, 0xFF}), {{Kind::kButton, 2, false}, Motion(-1, 0, 0)}}}},
         Script{"ConsumerUsageReplacesTheHeldOne",
                {{Report(3, {0xE9, 0x00}), {{Kind::kConsumer, 0xE9, true}}},
                 {Report(3, {0xEA, 0x00}),
@@ -78,9 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
         Script{"SystemUsage",
                {{Report(4, {0x82, 0x00}), {{Kind::kSystem, 0x82, true}}},
                 {Report(4, {0x00, 0x00}), {{Kind::kSystem, 0x82, false}}}}},
-        Script{"ShortReportReadsZeroPadded",
-               {{KeyboardReport({0x04}), {{Kind::kKey, 0x04, true}}},
-                {{0x05, 0x01}, {{Kind::kKey, 0x04, false}}}}}),
+        Script{"KeyboardUsageZeroIsNoEvent", {{KeyboardReport({0x00}), {}}}},
+        Script{"ConsumerUsageBeyondTheLogicalMaximumIsNone",
+               {{Report(3, {0x92, 0x01}), {{Kind::kConsumer, 0x192, true}}},
+                {Report(3, {0x00, 0x04}), {{Kind::kConsumer, 0x192, false}}}}}),
     [](const testing::TestParamInfo<Script>& info) { return std::string(info.param.name); });
 
 TEST(VirtualOutputTest, RefusesWhatIsNotASubReport) {
@@ -91,6 +92,8 @@ TEST(VirtualOutputTest, RefusesWhatIsNotASubReport) {
         Report(5, {0x04}),
         std::vector<uint8_t>(64, 0x06),
         std::vector<uint8_t>(65, 0x05),
+        {0x05, 0x01},                      // short
+        std::vector<uint8_t>(16384, 0x05),  // a 16 KB report
     };
     for (const auto& report : refused) {
         VirtualOutputState state;
@@ -110,7 +113,7 @@ TEST(VirtualOutputTest, ReleaseAllLetsGoOfEverythingHeld) {
     events.clear();
     state.ReleaseAll(events);
     const std::vector<InputEvent> expected = {
-        {Kind::kKey, 0x04, false},      {Kind::kKey, 0xE0, false},    {Kind::kButton, 0, false},
+        {Kind::kKey, 0x04, false},      {Kind::kKey, 0xE0, false},    {Kind::kButton, 1, false},
         {Kind::kConsumer, 0xCD, false}, {Kind::kSystem, 0x81, false},
     };
     EXPECT_EQ(events, expected);

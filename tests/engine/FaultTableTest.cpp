@@ -223,6 +223,10 @@ struct FaultRow {
     std::set<std::string> systemSaw;
 };
 
+void PrintTo(const FaultRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class FaultRows : public FaultTableTest, public ::testing::WithParamInterface<FaultRow> {};
 
 TEST_P(FaultRows, NothingStaysHeldAndTheSystemSeesWhatItShould) {
