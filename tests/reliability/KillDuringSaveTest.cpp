@@ -175,7 +175,9 @@ protected:
 
     // Kills a saving child kKillsPerFile times and checks the file after each kill.
     void Run(const char* name, const std::function<std::unique_ptr<SavedFile>(fs::path)>& make) {
-        const fs::path path = dir_ / name;
+        // A folder per file, so that only this file's saves can leave anything there.
+        const fs::path path = dir_ / (std::string(name) + ".d") / name;
+        fs::create_directory(path.parent_path());
         const std::unique_ptr<SavedFile> file = make(path);
         ASSERT_TRUE(file->Save(false));
         const std::string first = ReadAll(path);
@@ -211,10 +213,14 @@ protected:
             figures.strayAfterKill += !Strays(path).empty();
 
             ASSERT_TRUE(file->Save(kill % 2));
-            figures.strayAfterSave += !Strays(path).empty();
+            for (const std::string& stray : Strays(path)) {
+                ++figures.strayAfterSave;
+                ADD_FAILURE() << name << ": " << stray << " left after the save that followed kill "
+                              << kill;
+            }
             // The next kill starts from a clean folder, so each kill is counted on its own.
             for (const std::string& stray : Strays(path)) {
-                fs::remove(dir_ / stray);
+                fs::remove(path.parent_path() / stray);
             }
         }
         std::printf(
@@ -222,8 +228,6 @@ protected:
             "temporary files after the next save\n",
             name, figures.kills, figures.first, figures.second, figures.strayAfterKill,
             figures.strayAfterSave);
-        EXPECT_EQ(figures.strayAfterSave, 0)
-            << name << ": the save after a kill left the dead save's temporary file behind";
     }
 
     fs::path dir_;
