@@ -119,10 +119,11 @@ bool EventReader::WaitFor(uint16_t type, uint16_t code, int32_t value,
                           std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        for (; seen_ < events_.size(); ++seen_) {
-            const input_event& event = events_[seen_];
-            if (event.type == type && event.code == code && event.value == value) {
-                ++seen_;
+        taken_.resize(events_.size());
+        for (std::size_t i = 0; i < events_.size(); ++i) {
+            const input_event& event = events_[i];
+            if (!taken_[i] && event.type == type && event.code == code && event.value == value) {
+                taken_[i] = true;
                 return true;
             }
         }
@@ -139,7 +140,7 @@ std::vector<input_event> EventReader::Drain(std::chrono::milliseconds quiet) {
     const std::size_t before = events_.size();
     while (ReadSome(static_cast<int>(quiet.count()))) {
     }
-    seen_ = events_.size();
+    taken_.assign(events_.size(), true);
     return {events_.begin() + static_cast<std::ptrdiff_t>(before), events_.end()};
 }
 

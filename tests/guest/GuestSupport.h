@@ -42,8 +42,9 @@ public:
     explicit EventReader(const std::string& deviceName, std::size_t nodes = 1);
     bool ok() const { return !fds_.empty(); }
 
-    // Waits until an event of that type, code and value has come; true when it did. Events
-    // read on the way are kept.
+    // Waits until an event of that type, code and value has come that no earlier WaitFor
+    // took; true when it did. Events of several nodes interleave by read, not by time, so
+    // each wait looks at everything read so far.
     bool WaitFor(uint16_t type, uint16_t code, int32_t value,
                  std::chrono::milliseconds limit = kPatience);
     // Reads for a short while and gives what came (for "nothing came" checks).
@@ -56,7 +57,7 @@ private:
     bool ReadSome(int timeoutMs);
     std::vector<platform::UniqueFd> fds_;
     std::vector<input_event> events_;
-    std::size_t seen_ = 0;
+    std::vector<bool> taken_;
 };
 
 }  // namespace guest
