@@ -42,6 +42,17 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
                                                                                              : -1;
 }
 
+int RunToEnd(const std::string& program, const std::vector<std::string>& arguments) {
+    const pid_t pid = Spawn(program, arguments);
+    int status = 0;
+    if (pid <= 0) {
+        return -1;
+    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 int StopProcess(pid_t pid, int signal) {
     int status = 0;
     if (pid <= 0) {

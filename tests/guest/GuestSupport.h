@@ -23,6 +23,8 @@ std::string DriverDir();
 
 // Starts a program with arguments; the pid, or -1.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments);
+// Runs a program to its end; its exit code, or -1.
+int RunToEnd(const std::string& program, const std::vector<std::string>& arguments);
 // Sends the signal and waits for the end; the wait status.
 int StopProcess(pid_t pid, int signal);
 
