@@ -6,11 +6,15 @@
 
 namespace guest {
 int HoldVirtualKeys();
-}
+int DivertB(const char* readyFile);
+}  // namespace guest
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--hold-virtual-keys") == 0) {
         return guest::HoldVirtualKeys();
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--divert-b") == 0) {
+        return guest::DivertB(argv[2]);
     }
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

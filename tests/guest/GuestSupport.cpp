@@ -42,6 +42,17 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
                                                                                              : -1;
 }
 
+int RunToEnd(const std::string& program, const std::vector<std::string>& arguments) {
+    const pid_t pid = Spawn(program, arguments);
+    int status = 0;
+    if (pid <= 0) {
+        return -1;
+    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 int StopProcess(pid_t pid, int signal) {
     int status = 0;
     if (pid <= 0) {
@@ -119,10 +130,11 @@ bool EventReader::WaitFor(uint16_t type, uint16_t code, int32_t value,
                           std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        for (; seen_ < events_.size(); ++seen_) {
-            const input_event& event = events_[seen_];
-            if (event.type == type && event.code == code && event.value == value) {
-                ++seen_;
+        taken_.resize(events_.size());
+        for (std::size_t i = 0; i < events_.size(); ++i) {
+            const input_event& event = events_[i];
+            if (!taken_[i] && event.type == type && event.code == code && event.value == value) {
+                taken_[i] = true;
                 return true;
             }
         }
@@ -139,7 +151,7 @@ std::vector<input_event> EventReader::Drain(std::chrono::milliseconds quiet) {
     const std::size_t before = events_.size();
     while (ReadSome(static_cast<int>(quiet.count()))) {
     }
-    seen_ = events_.size();
+    taken_.assign(events_.size(), true);
     return {events_.begin() + static_cast<std::ptrdiff_t>(before), events_.end()};
 }
 

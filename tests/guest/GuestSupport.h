@@ -23,6 +23,8 @@ std::string DriverDir();
 
 // Starts a program with arguments; the pid, or -1.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments);
+// Runs a program to its end; its exit code, or -1.
+int RunToEnd(const std::string& program, const std::vector<std::string>& arguments);
 // Sends the signal and waits for the end; the wait status.
 int StopProcess(pid_t pid, int signal);
 
@@ -42,8 +44,9 @@ public:
     explicit EventReader(const std::string& deviceName, std::size_t nodes = 1);
     bool ok() const { return !fds_.empty(); }
 
-    // Waits until an event of that type, code and value has come; true when it did. Events
-    // read on the way are kept.
+    // Waits until an event of that type, code and value has come that no earlier WaitFor
+    // took; true when it did. Events of several nodes interleave by read, not by time, so
+    // each wait looks at everything read so far.
     bool WaitFor(uint16_t type, uint16_t code, int32_t value,
                  std::chrono::milliseconds limit = kPatience);
     // Reads for a short while and gives what came (for "nothing came" checks).
@@ -56,7 +59,7 @@ private:
     bool ReadSome(int timeoutMs);
     std::vector<platform::UniqueFd> fds_;
     std::vector<input_event> events_;
-    std::size_t seen_ = 0;
+    std::vector<bool> taken_;
 };
 
 }  // namespace guest
