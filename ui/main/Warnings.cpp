@@ -1,0 +1,23 @@
+#include "ui/main/Warnings.h"
+
+#include <QGuiApplication>
+
+#include "platform/Trace.h"
+#include "ui/kit/Text.h"
+
+bool KitWarnings::HasDisplay() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
+}
+
+int KitWarnings::Show(const WarningMessage& message) {
+    const std::string text = kit::ToQString(message.text).toStdString();
+    platform::Trace("Warning: %s\n", text.c_str());
+    if (!HasDisplay()) {
+        const bool question = message.buttons == kit::MessageButtons::OkCancel;
+        platform::Trace("Warning: no display, answered %s\n", question ? "Cancel" : "OK");
+        return question ? kit::kIdCancel : kit::kIdOk;
+    }
+    QWidget* owner = message.ownedByMainWindow ? &mainWindow_ : nullptr;
+    return kit::SMessageBox(owner, message.text, warnings::kCaption, message.buttons);
+}
