@@ -1,9 +1,5 @@
 #include "ui/main/KeyboardLink.h"
 
-KeyboardLink::KeyboardLink(const AppConfig& config, LedEffectTable& effects,
-                           SideLightTable& sideLights, IMillisecondClock& clock)
-    : config_(config), commands_(device_, effects, sideLights, clock) {}
-
 bool KeyboardLink::OpenByConfiguration() {
     // A product id of 0 lets any product of the vendor pass.
     const int32_t productId = config_.pid;

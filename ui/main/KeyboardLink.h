@@ -5,12 +5,12 @@
 #include "lighting/LightingCommands.h"
 #include "ui/main/MainPorts.h"
 
-// The main window's keyboard: its control interface and the reports sent through it, paced
-// by the lighting commands' clock.
+// The main window's keyboard as the panels use it: its control interface, opened by the
+// configuration or by path, and the reports of the lighting commands sent through it.
 class KeyboardLink final : public IKeyboardLink, public ILightingReports {
 public:
-    KeyboardLink(const AppConfig& config, LedEffectTable& effects, SideLightTable& sideLights,
-                 IMillisecondClock& clock = SteadyMillisecondClock());
+    KeyboardLink(const AppConfig& config, HidDevice& device, LightingCommands& commands)
+        : config_(config), device_(device), commands_(commands) {}
 
     bool OpenByConfiguration() override;
     bool OpenByPath(const std::wstring& path) override;
@@ -25,12 +25,8 @@ public:
     void SendEffectReport(int32_t index) override { commands_.SendEffectReport(index); }
     void SendSideReport(int32_t index) override { commands_.SendSideReport(index); }
 
-    // The delayed report's body; safe beside the user-interface thread's reports.
-    void ResendEffectLater(int32_t index) { commands_.ResendEffectLater(index); }
-    HidDevice& Device() { return device_; }
-
 private:
     const AppConfig& config_;
-    HidDevice device_;
-    LightingCommands commands_;
+    HidDevice& device_;
+    LightingCommands& commands_;
 };

@@ -38,9 +38,6 @@ public:
 class IKeyActions {
 public:
     virtual ~IKeyActions() = default;
-    // Wires the player, observes the filter channel, opens the filter device and starts
-    // monitoring.
-    virtual void StartKeyEvents() = 0;
     // Opens the filter device's connection again (a new keyboard may sit under the driver).
     virtual void ReopenFilterDevice() = 0;
     // Sends the list of re-assigned keys to the filter driver.
@@ -61,12 +58,6 @@ public:
 class IMainWindowShell {
 public:
     virtual ~IMainWindowShell() = default;
-    // The mark a second start looks for.
-    virtual void SetInstanceMark() = 0;
-    // Device arrivals and removals reach OnDeviceChange on the user-interface thread from now.
-    virtual void RegisterDeviceNotifications() = 0;
-    // The keyboard picture, with the window as its click listener.
-    virtual void FindKeyboardPicture() = 0;
     virtual void MarkAssignedKeys() = 0;
     // Clears the assigned mark of every key and redraws the picture.
     virtual void ClearKeyMarks() = 0;

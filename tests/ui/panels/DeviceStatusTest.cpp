@@ -52,40 +52,29 @@ private slots:
         }
     }
 
-    void initialisationRunsInItsOrder() {
-        PanelFixture fixture;
-        fixture.init.OnInitDialog(*fixture.host);
-        // Opening by configuration lists the interfaces (opening each for its attributes),
-        // then opens the keyboard and reads its capabilities.
-        const CallLog expected = {"window:mark",     "window:notifications",
-                                  "window:picture",  "hid:open",
-                                  "hid:open",        "hid:open",
-                                  "hid:set",         "hid:get",
-                                  "window:markKeys", "hid:set",
-                                  "hid:set",         "delayed:0@2000",
-                                  "keys:start",      "keys:update"};
-        QCOMPARE(Listed(fixture.log), Listed(expected));
-        const std::vector<std::vector<uint8_t>> reports = {
-            kVersionQuery, Bytes({7, 0xFF, 0xFF, 0, 5, 2, 0, 0}),
-            Bytes({7, 0xFF, 0xFF, 0x20, 0, 0, 0x40, 0})};
-        QCOMPARE(fixture.Reports().size(), reports.size());
-        for (std::size_t i = 0; i < reports.size(); ++i) {
-            QCOMPARE(fixture.Reports()[i].bytes, reports[i]);
-        }
-        QVERIFY(fixture.ReadFile("ledeffect.xml").contains("sel=\"0\""));
-        QCOMPARE(QString::fromStdWString(Label(fixture)), QString("Firmware: v1.0"));
-    }
-
-    void missingKeyboardWarnsAndEndsBeforeAnyWorker() {
+    void missingKeyboardWarnsAndDestroysTheWindow() {
         PanelFixture fixture(false);
-        fixture.init.OnInitDialog(*fixture.host);
-        const CallLog expected = {"window:mark", "window:notifications", "window:picture",
-                                  "warning:Please insert USB device!", "window:destroy"};
+        fixture.panel.FindControls(*fixture.host);
+        fixture.status.FindControls(*fixture.host);
+        QVERIFY(!fixture.status.OpenAtStart());
+        const CallLog expected = {"warning:Please insert USB device!", "window:destroy"};
         QCOMPARE(Listed(fixture.log), Listed(expected));
         QCOMPARE(fixture.warnings.shown.size(), std::size_t(1));
         QCOMPARE(fixture.warnings.shown[0].buttons, kit::MessageButtons::Ok);
         QVERIFY(!fixture.warnings.shown[0].ownedByMainWindow);
         QCOMPARE(QString::fromStdWString(Label(fixture)), QString("-"));
+    }
+
+    void openingAtStartQueriesTheVersion() {
+        PanelFixture fixture;
+        fixture.status.FindControls(*fixture.host);
+        QVERIFY(fixture.status.OpenAtStart());
+        // Opening by configuration lists the interfaces (opening each for its attributes),
+        // then opens the keyboard and reads its capabilities.
+        const CallLog expected = {"hid:open", "hid:open", "hid:open", "hid:set", "hid:get"};
+        QCOMPARE(Listed(fixture.log), Listed(expected));
+        QCOMPARE(fixture.Reports()[0].bytes, kVersionQuery);
+        QCOMPARE(QString::fromStdWString(Label(fixture)), QString("Firmware: v1.0"));
     }
 
     void deviceChanges() {

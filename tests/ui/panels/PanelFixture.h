@@ -20,18 +20,14 @@
 #include "ui/main/FactoryReset.h"
 #include "ui/main/KeyboardLink.h"
 #include "ui/main/LightingPanel.h"
-#include "ui/main/MainWindowInit.h"
 
-// Every call the fakes of the window, the key redirection, the delayed report and the
-// messages saw, and the keyboard's HID calls, in one order.
+// Every call the fakes of the window, the key redirection and the messages saw, and the keyboard's
+// HID calls, in one order.
 using CallLog = std::vector<std::string>;
 
 class FakeShell final : public IMainWindowShell {
 public:
     explicit FakeShell(CallLog& log) : log_(log) {}
-    void SetInstanceMark() override { log_.push_back("window:mark"); }
-    void RegisterDeviceNotifications() override { log_.push_back("window:notifications"); }
-    void FindKeyboardPicture() override { log_.push_back("window:picture"); }
     void MarkAssignedKeys() override { log_.push_back("window:markKeys"); }
     void ClearKeyMarks() override { log_.push_back("window:clearMarks"); }
     void DestroyWindow() override { log_.push_back("window:destroy"); }
@@ -44,21 +40,9 @@ private:
 class FakeKeyActions final : public IKeyActions {
 public:
     explicit FakeKeyActions(CallLog& log) : log_(log) {}
-    void StartKeyEvents() override { log_.push_back("keys:start"); }
     void ReopenFilterDevice() override { log_.push_back("keys:reopenFilter"); }
     void UpdateFilterKeys() override { log_.push_back("keys:update"); }
     void StopPlayer() override { log_.push_back("keys:stopPlayer"); }
-
-private:
-    CallLog& log_;
-};
-
-class FakeDelayedReport final : public IDelayedEffectReport {
-public:
-    explicit FakeDelayedReport(CallLog& log) : log_(log) {}
-    void Post(int32_t effect, uint32_t delayMs) override {
-        log_.push_back("delayed:" + std::to_string(effect) + "@" + std::to_string(delayMs));
-    }
 
 private:
     CallLog& log_;
@@ -121,10 +105,11 @@ public:
     KeyRecordTable records;
     LedEffectTable effects;
     SideLightTable sideLights;
-    KeyboardLink keyboard{config, effects, sideLights, clock};
+    HidDevice device;
+    LightingCommands commands{device, effects, sideLights, clock};
+    KeyboardLink keyboard{config, device, commands};
     FakeShell shell{log};
     FakeKeyActions keyActions{log};
-    FakeDelayedReport delayed{log};
     FakeWarnings warnings{log};
     LightingPanel panel{effects, sideLights, keyboard};
     DeviceStatus status{config, keyboard, panel, keyActions, shell, warnings};
@@ -136,7 +121,6 @@ public:
                        shell,
                        warnings,
                        clock};
-    MainWindowInit init{{shell, panel, status, delayed, keyActions, keyboard}, effects};
     std::unique_ptr<kit::SHostWnd> host;
 };
 
