@@ -2,10 +2,23 @@
 
 #include <QGuiApplication>
 
+#include <atomic>
+
 #include "platform/Trace.h"
 #include "ui/kit/Text.h"
 
+namespace {
+std::atomic<bool> showWithoutDisplay{false};
+}  // namespace
+
+void KitWarnings::ShowWithoutDisplayForTesting(bool show) {
+    showWithoutDisplay = show;
+}
+
 bool KitWarnings::HasDisplay() {
+    if (showWithoutDisplay) {
+        return true;
+    }
     const QString platform = QGuiApplication::platformName();
     return platform != QStringLiteral("offscreen") && platform != QStringLiteral("minimal");
 }

@@ -44,8 +44,10 @@ public:
     explicit KitWarnings(QWidget& mainWindow) : mainWindow_(mainWindow) {}
     int Show(const WarningMessage& message) override;
 
-    // False on the platforms without a screen to show a box on ("offscreen", "minimal").
+    // False on the platforms without a screen to show a box on ("offscreen", "minimal"),
+    // unless a test that answers the box itself asked for it to be shown anyway.
     static bool HasDisplay();
+    static void ShowWithoutDisplayForTesting(bool show);
 
 private:
     QWidget& mainWindow_;

@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include "PanelCases.h"
 #include "PanelFixture.h"
 #include "TestMain.h"
 #include "ui/kit/SCheckBox.h"
@@ -15,153 +16,10 @@
 
 namespace {
 
-// One thing a user does on the panel.
-struct UserAction {
-    enum Kind { kSelectEffect, kSelectSide, kSlide, kClick } kind;
-    const wchar_t* control = nullptr;
-    int value = 0;
-};
-
-UserAction SelectEffect(int effect) {
-    return {UserAction::kSelectEffect, L"cbx_color_effect", effect};
-}
-UserAction SelectSide(int mode) {
-    return {UserAction::kSelectSide, L"cbx_side_color_effect", mode};
-}
-UserAction Slide(const wchar_t* slider, int value) {
-    return {UserAction::kSlide, slider, value};
-}
-UserAction Click(const wchar_t* radio) {
-    return {UserAction::kClick, radio, 0};
-}
-
-void Perform(PanelFixture& fixture, const UserAction& action) {
-    switch (action.kind) {
-        case UserAction::kSelectEffect:
-        case UserAction::kSelectSide:
-            // As the user picks it: the list's own selection change.
-            fixture.Find<kit::SComboBox>(action.control)->setCurrentIndex(action.value);
-            break;
-        case UserAction::kSlide:
-            fixture.Find<kit::SSliderBar>(action.control)->setValue(action.value);
-            break;
-        case UserAction::kClick:
-            fixture.Find<kit::SRadioBox>(action.control)->click();
-            break;
-    }
-}
-
 pugi::xml_node LoadSaved(const PanelFixture& fixture, const char* name,
                          pugi::xml_document& document) {
     document.load_string(fixture.ReadFile(name).toUtf8().constData());
     return document.child("effect");
-}
-
-struct PanelCase {
-    const char* name;
-    std::vector<UserAction> actions;
-    std::vector<std::vector<uint8_t>> reports;  // every report the actions send, in order
-    int effect;                                 // the effect table's selection afterwards,
-    EffectSlot slot;                            // that effect's slot in memory and file,
-    int side;                                   // the side table's selection and
-    int sideLevel;                              // that mode's level, afterwards
-};
-
-// Defaults: effect slots 5, 2, 0, 0; side levels 4 for modes 0..2 and 7 for the others.
-const std::vector<PanelCase>& PanelCases() {
-    static const std::vector<PanelCase> cases = {
-        {"effect 5 on the direction page",
-         {SelectEffect(5)},
-         {Bytes({7, 0xFF, 0xFF, 5, 5, 2, 0, 0})},
-         5,
-         {5, 2, 0, 0},
-         0,
-         4},
-        {"speed with no direction checked stores 0xFF",
-         {SelectEffect(5), Slide(L"bar_general_speed_0", 1)},
-         {Bytes({7, 0xFF, 0xFF, 5, 5, 2, 0, 0}), Bytes({7, 0xFF, 0xFF, 5, 5, 1, 0, 0xFF})},
-         5,
-         {5, 1, 0xFF, 0},
-         0,
-         4},
-        {"direction right",
-         {SelectEffect(6), Click(L"radio_direction_right_0")},
-         {Bytes({7, 0xFF, 0xFF, 6, 5, 2, 0, 0}), Bytes({7, 0xFF, 0xFF, 6, 5, 2, 0, 1})},
-         6,
-         {5, 2, 1, 0},
-         0,
-         4},
-        {"direction left, then brightness",
-         {SelectEffect(4), Click(L"radio_direction_left_0"), Slide(L"bar_const_brightness_0", 3)},
-         {Bytes({7, 0xFF, 0xFF, 4, 5, 2, 0, 0}), Bytes({7, 0xFF, 0xFF, 4, 5, 2, 0, 0}),
-          Bytes({7, 0xFF, 0xFF, 4, 3, 2, 0, 0})},
-         4,
-         {3, 2, 0, 0},
-         0,
-         4},
-        {"effect 21 from the centre",
-         {SelectEffect(21), Click(L"radio_loader_center_3"), Slide(L"bar_const_brightness_3", 3)},
-         {Bytes({7, 0xFF, 0xFF, 21, 5, 2, 0, 0}), Bytes({7, 0xFF, 0xFF, 21, 5, 2, 1, 0}),
-          Bytes({7, 0xFF, 0xFF, 21, 3, 2, 1, 0})},
-         21,
-         {3, 2, 0, 2},
-         0,
-         4},
-        {"the right origin is outside the group and stores the left one",
-         {SelectEffect(21), Click(L"radio_loader_center_3"), Click(L"radio_loader_right_3")},
-         {Bytes({7, 0xFF, 0xFF, 21, 5, 2, 0, 0}), Bytes({7, 0xFF, 0xFF, 21, 5, 2, 1, 0}),
-          Bytes({7, 0xFF, 0xFF, 21, 5, 2, 0, 0})},
-         21,
-         {5, 2, 0, 1},
-         0,
-         4},
-        {"the origin page's speed re-sends without a change",
-         {SelectEffect(21), Click(L"radio_loader_center_3"), Slide(L"bar_general_speed_3", 1)},
-         {Bytes({7, 0xFF, 0xFF, 21, 5, 2, 0, 0}), Bytes({7, 0xFF, 0xFF, 21, 5, 2, 1, 0}),
-          Bytes({7, 0xFF, 0xFF, 21, 5, 2, 1, 0})},
-         21,
-         {5, 2, 0, 2},
-         0,
-         4},
-        {"a still effect has brightness only",
-         {SelectEffect(1), Slide(L"bar_const_brightness_2", 2)},
-         {Bytes({7, 0xFF, 0xFF, 1, 5, 2, 0, 0}), Bytes({7, 0xFF, 0xFF, 1, 2, 2, 0, 0})},
-         1,
-         {2, 2, 0, 0},
-         0,
-         4},
-        {"a speed effect",
-         {SelectEffect(10), Slide(L"bar_general_speed_1", 0), Slide(L"bar_const_brightness_1", 4)},
-         {Bytes({7, 0xFF, 0xFF, 10, 5, 2, 0, 0}), Bytes({7, 0xFF, 0xFF, 10, 5, 0, 0, 0}),
-          Bytes({7, 0xFF, 0xFF, 10, 4, 0, 0, 0})},
-         10,
-         {4, 0, 0, 0},
-         0,
-         4},
-        {"side mode 5",
-         {SelectSide(5)},
-         {Bytes({7, 0xFF, 0xFF, 0x20, 0, 0, 0x75, 0})},
-         0,
-         {5, 2, 0, 0},
-         5,
-         7},
-        {"side mode 2 at level 1",
-         {SelectSide(2), Slide(L"bar_side_brightness", 1)},
-         {Bytes({7, 0xFF, 0xFF, 0x20, 0, 0, 0x42, 0}), Bytes({7, 0xFF, 0xFF, 0x20, 0, 0, 0x12, 0})},
-         0,
-         {5, 2, 0, 0},
-         2,
-         1},
-        {"the side level keeps the table's range",
-         {SelectSide(11), Slide(L"bar_side_brightness", 3), Slide(L"bar_side_brightness", 12)},
-         {Bytes({7, 0xFF, 0xFF, 0x20, 0, 0, 0x7B, 0}), Bytes({7, 0xFF, 0xFF, 0x20, 0, 0, 0x3B, 0}),
-          Bytes({7, 0xFF, 0xFF, 0x20, 0, 0, 0x7B, 0})},
-         0,
-         {5, 2, 0, 0},
-         11,
-         7},
-    };
-    return cases;
 }
 
 // The selection and the effect's item as the file holds them, before the loader clamps them.
@@ -208,7 +66,7 @@ private slots:
             fixture.StartPanels();
             int64_t last = fixture.clock.NowMs();  // when the last report before them ended
             for (const UserAction& action : row.actions) {
-                Perform(fixture, action);
+                Perform(*fixture.host, action);
             }
             std::vector<std::vector<uint8_t>> sent;
             for (const SentReport& report : fixture.Reports()) {
@@ -275,7 +133,7 @@ private slots:
         for (const auto& mode : modes) {
             fixture.app->Translators().SetLanguage(L"en");
             fixture.host->OnLanguageChanged();
-            Perform(fixture, SelectSide(mode.mode));
+            Perform(*fixture.host, SelectSide(mode.mode));
             QCOMPARE(caption->GetWindowText(), std::wstring(mode.english));
             fixture.app->Translators().SetLanguage(L"cn");
             fixture.app->Translators().Install(fixture.app->LoadTranslator(L"panel_cn"));
