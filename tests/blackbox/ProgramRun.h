@@ -37,6 +37,8 @@ public:
     void WriteProgramFile(const std::string& name, const std::string& content);
     std::string ReadProgramFile(const std::string& name) const;
     const std::string& root() const { return root_; }
+    const std::string& programDir() const { return program_; }
+    const std::string& folder() const { return folder_; }
 
     bool StartSimulator(const std::string& firmware = "1.0");
     bool StartProgram();

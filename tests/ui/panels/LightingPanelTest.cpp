@@ -14,38 +14,7 @@
 #include "ui/kit/SSliderBar.h"
 #include "ui/kit/STabCtrl.h"
 
-namespace {
-
-pugi::xml_node LoadSaved(const PanelFixture& fixture, const char* name,
-                         pugi::xml_document& document) {
-    document.load_string(fixture.ReadFile(name).toUtf8().constData());
-    return document.child("effect");
-}
-
-// The selection and the effect's item as the file holds them, before the loader clamps them.
-std::optional<EffectSlot> SavedEffect(const PanelFixture& fixture, int effect) {
-    pugi::xml_document document;
-    const auto root = LoadSaved(fixture, "ledeffect.xml", document);
-    if (root.attribute("sel").as_int(-2) != effect) {
-        return std::nullopt;
-    }
-    const auto item = std::next(root.children().begin(), effect);
-    return EffectSlot{static_cast<uint8_t>(item->attribute("brightness").as_uint()),
-                      static_cast<uint8_t>(item->attribute("speed").as_uint()),
-                      static_cast<uint8_t>(item->attribute("deriction").as_uint()),
-                      static_cast<uint8_t>(item->attribute("selection").as_uint())};
-}
-
-int SavedSideLevel(const PanelFixture& fixture, int mode) {
-    pugi::xml_document document;
-    const auto root = LoadSaved(fixture, "sidemodel.xml", document);
-    if (root.attribute("sel").as_int(-2) != mode) {
-        return -1;
-    }
-    return std::next(root.children().begin(), mode)->attribute("brightness").as_int();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 class LightingPanelTest : public QObject {
     Q_OBJECT
@@ -78,8 +47,10 @@ private slots:
                 last = report.atMs;
             }
             QVERIFY2(fixture.effects.slot(row.effect) == row.slot, row.name);
-            QVERIFY2(SavedEffect(fixture, row.effect) == row.slot, row.name);
-            QVERIFY2(SavedSideLevel(fixture, row.side) == row.sideLevel, row.name);
+            QVERIFY2(SavedEffect(fixture.ReadFile("ledeffect.xml"), row.effect) == row.slot,
+                     row.name);
+            QVERIFY2(SavedSideLevel(fixture.ReadFile("sidemodel.xml"), row.side) == row.sideLevel,
+                     row.name);
         }
     }
 

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QString>
+
+#include <pugixml.hpp>
+
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "lighting/LedEffectTable.h"
@@ -159,4 +165,33 @@ inline const std::vector<PanelCase>& PanelCases() {
          7},
     };
     return cases;
+}
+
+// A lighting file's content as saved ("ledeffect.xml", "sidemodel.xml").
+inline pugi::xml_node LoadSaved(const QString& content, pugi::xml_document& document) {
+    document.load_string(content.toUtf8().constData());
+    return document.child("effect");
+}
+
+// The selection and the effect's item as the file holds them, before the loader clamps them.
+inline std::optional<EffectSlot> SavedEffect(const QString& content, int effect) {
+    pugi::xml_document document;
+    const auto root = LoadSaved(content, document);
+    if (root.attribute("sel").as_int(-2) != effect) {
+        return std::nullopt;
+    }
+    const auto item = std::next(root.children().begin(), effect);
+    return EffectSlot{static_cast<uint8_t>(item->attribute("brightness").as_uint()),
+                      static_cast<uint8_t>(item->attribute("speed").as_uint()),
+                      static_cast<uint8_t>(item->attribute("deriction").as_uint()),
+                      static_cast<uint8_t>(item->attribute("selection").as_uint())};
+}
+
+inline int SavedSideLevel(const QString& content, int mode) {
+    pugi::xml_document document;
+    const auto root = LoadSaved(content, document);
+    if (root.attribute("sel").as_int(-2) != mode) {
+        return -1;
+    }
+    return std::next(root.children().begin(), mode)->attribute("brightness").as_int();
 }
