@@ -16,6 +16,7 @@
 #include "fakes/TraceCapture.h"
 #include "platform/ProgramDir.h"
 #include "ui/controls/ProgramControls.h"
+#include "ui/kit/SApplication.h"
 #include "ui/kit/SButton.h"
 #include "ui/kit/SWindow.h"
 #include "ui/main/CMainDlg.h"
@@ -75,7 +76,9 @@ public:
     }
     // Waits for the start-up lighting and the delayed report; the last record's number.
     int64_t WaitStartedUp() const {
-        QTest::qWaitFor([this] { return SetFeaturesAfter(0).size() >= 4; }, 20000);
+        if (!QTest::qWaitFor([this] { return SetFeaturesAfter(0).size() >= 4; }, 20000)) {
+            return 0;
+        }
         const auto records = run.KeyboardRecords();
         return records.empty() ? 0 : records.back().seq;
     }
@@ -225,7 +228,7 @@ private slots:
             QVERIFY(record.seq <= startedAt);
         }
         // At another version the check opens the keyboard again and asks once more.
-        run.run.Control("firmware 1.3");
+        QVERIFY(run.run.Control("firmware 1.3"));
         run.window->OnCommand(1);
         QCOMPARE(QString::fromStdWString(run.VersionLabel()), QString("Firmware: v1.3"));
     }

@@ -125,7 +125,7 @@ bool ProgramRun::StartSimulator(const std::string& firmware) {
     simulator_ = Spawn({VHIDSIM_PATH, "--root", root_, "--config", program_ + "/config.xml",
                         "--firmware", firmware},
                        BaseEnvironment(), folder_ + "/simulator.log");
-    return simulator_ > 0 && WaitFor([this] { return !Control("status").empty(); });
+    return simulator_ > 0 && WaitFor([this] { return Control("status").has_value(); });
 }
 
 bool ProgramRun::StartProgram() {
@@ -159,7 +159,7 @@ std::string ProgramRun::ProgramErrors() const {
     return ReadAll(folder_ + "/program.log");
 }
 
-std::vector<std::string> ProgramRun::Control(const std::string& command) const {
+std::optional<std::vector<std::string>> ProgramRun::Control(const std::string& command) const {
     const std::string line =
         std::string(VHIDSIM_CTL_PATH) + " --root " + root_ + " " + command + " 2>/dev/null";
     FILE* pipe = popen(line.c_str(), "r");
@@ -173,14 +173,17 @@ std::vector<std::string> ProgramRun::Control(const std::string& command) const {
         lines.push_back(text);
     }
     const int status = pipe ? pclose(pipe) : -1;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? lines : std::vector<std::string>{};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return lines;
 }
 
 std::vector<KeyboardRecord> ProgramRun::KeyboardRecords() const {
     static const std::regex pattern(
         R"re("seq":(\d+),"t":(\d+).*"request":"(\w+)","bytes":"([0-9a-f ]*)","accepted":(true|false))re");
     std::vector<KeyboardRecord> records;
-    for (const std::string& line : Control("read keyboard")) {
+    for (const std::string& line : Control("read keyboard").value_or(std::vector<std::string>{})) {
         std::smatch match;
         if (std::regex_search(line, match, pattern)) {
             records.push_back({std::stoll(match[1]), std::stoll(match[2]), match[3], match[4],
@@ -191,7 +194,7 @@ std::vector<KeyboardRecord> ProgramRun::KeyboardRecords() const {
 }
 
 std::vector<std::string> ProgramRun::FilterRecords() const {
-    return Control("read filter");
+    return Control("read filter").value_or(std::vector<std::string>{});
 }
 
 }  // namespace blackbox

@@ -48,8 +48,8 @@ public:
     bool ProgramRunning();
     std::string ProgramErrors() const;
 
-    // The answer lines of a vhidsim-ctl command; empty on failure.
-    std::vector<std::string> Control(const std::string& command) const;
+    // The answer lines of a vhidsim-ctl command; nothing on failure.
+    std::optional<std::vector<std::string>> Control(const std::string& command) const;
     std::vector<KeyboardRecord> KeyboardRecords() const;
     // The filter driver's records as JSON lines.
     std::vector<std::string> FilterRecords() const;

@@ -69,7 +69,7 @@ std::vector<std::string> FilterClients(const ProgramRun& run) {
 TEST(ProgramTest, WithoutKeyboardWarnsStartsNoWorkerAndEnds) {
     ProgramRun run;
     ASSERT_TRUE(run.StartSimulator());
-    ASSERT_FALSE(run.Control("unplug").empty());
+    ASSERT_TRUE(run.Control("unplug"));
     ASSERT_TRUE(run.StartProgram());
     const auto exitCode = run.WaitProgramExit();
     ASSERT_TRUE(exitCode.has_value()) << run.ProgramErrors();
@@ -127,7 +127,7 @@ TEST(ProgramTest, UnpluggingTheKeyboardEndsTheProgram) {
     ASSERT_TRUE(run.StartSimulator());
     ASSERT_TRUE(run.StartProgram());
     ASSERT_TRUE(WaitFor([&] { return StartedUp(run); })) << run.ProgramErrors();
-    ASSERT_FALSE(run.Control("unplug").empty());
+    ASSERT_TRUE(run.Control("unplug"));
     const auto exitCode = run.WaitProgramExit();
     ASSERT_TRUE(exitCode.has_value()) << run.ProgramErrors();
     EXPECT_EQ(*exitCode, 1);
@@ -154,7 +154,7 @@ TEST(ProgramTest, OtherDevicesComingAndGoingLeaveTheKeyboardAlone) {
     other->Stop();
     EXPECT_TRUE(run.ProgramRunning());
     EXPECT_EQ(run.KeyboardRecords().size(), reports);
-    ASSERT_FALSE(run.Control("unplug").empty());
+    ASSERT_TRUE(run.Control("unplug"));
     EXPECT_TRUE(run.WaitProgramExit().has_value());
 }
 
