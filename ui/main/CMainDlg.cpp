@@ -12,6 +12,7 @@
 #include "ui/kit/SMenu.h"
 #include "ui/main/InstanceMark.h"
 #include "ui/main/KeyMarks.h"
+#include "ui/main/MainPanels.h"
 
 CMainDlg::CMainDlg()
     : kit::SHostWnd(kLayout),
@@ -20,7 +21,10 @@ CMainDlg::CMainDlg()
                                                 filterChannel_->Device())),
       delayedTasks_(std::make_unique<RunableThread<0>>()),
       lighting_(keyboard_, LedEffectTable::Instance(), SideLightTable::Instance()),
-      context_{*this, keyboard_, lighting_, *filterChannel_, *engine_, *delayedTasks_} {}
+      context_{*this, keyboard_, lighting_, *filterChannel_, *engine_, *delayedTasks_},
+      panels_(std::make_unique<MainPanels>(context_)) {
+    AddPart(*panels_);
+}
 
 CMainDlg::~CMainDlg() {
     deviceMonitor_.reset();
@@ -178,4 +182,44 @@ void CMainDlg::MarkAssignedKeys() {
         ::MarkAssignedKeys(*keyboardPicture_, KeyRecordTable::Instance().Records(),
                            app->Translators());
     }
+}
+
+void CMainDlg::ShowEffect(bool reselect) {
+    panels_->Panel().ShowEffect(reselect);
+}
+
+void CMainDlg::ReadEffectControls() {
+    panels_->Panel().ReadEffectControls();
+}
+
+void CMainDlg::OnEffectSelected() {
+    panels_->Panel().OnEffectSelected();
+}
+
+void CMainDlg::OnEffectControlChanged() {
+    panels_->Panel().OnEffectControlChanged();
+}
+
+void CMainDlg::ShowSideLight(bool reselect) {
+    panels_->Panel().ShowSideLight(reselect);
+}
+
+void CMainDlg::OnSideModeSelected() {
+    panels_->Panel().OnSideModeSelected();
+}
+
+void CMainDlg::OnSideLevelChanged() {
+    panels_->Panel().OnSideLevelChanged();
+}
+
+void CMainDlg::ShowFirmwareVersion() {
+    panels_->Status().ShowFirmwareVersion();
+}
+
+void CMainDlg::CheckFirmwareUpgrade() {
+    panels_->Status().CheckFirmwareUpgrade();
+}
+
+void CMainDlg::RestoreFactory() {
+    panels_->Reset().RestoreFactory();
 }

@@ -16,6 +16,7 @@
 #include "ui/main/MainWindowPart.h"
 
 class CoordButtonImage;
+class MainPanels;
 
 // The main window: owner of everything that talks to hardware at run time (the keyboard, the
 // filter channel, the key action engine with its macro player, the delayed-task worker). It
@@ -48,6 +49,19 @@ public:
     // The filter channel's observer; hands the event to the key action engine.
     int32_t OnFilterKeyEvent(uint16_t usagePage, uint16_t usage, bool pressed);
 
+    // The lighting panel, the device status and the factory reset.
+    void ShowEffect(bool reselect);
+    void ReadEffectControls();
+    void OnEffectSelected();
+    void OnEffectControlChanged();
+    void ShowSideLight(bool reselect);
+    void OnSideModeSelected();
+    void OnSideLevelChanged();
+    void ShowFirmwareVersion();
+    void CheckFirmwareUpgrade();
+    void RestoreFactory();
+    MainPanels& Panels() { return *panels_; }
+
     MainWindowContext& Context() { return context_; }
     CoordButtonImage* KeyboardPicture() const { return keyboardPicture_; }
 
@@ -76,4 +90,5 @@ private:
     std::wstring instanceName_;
     MainWindowContext context_;
     std::vector<IMainWindowPart*> parts_;
+    std::unique_ptr<MainPanels> panels_;
 };
