@@ -6,16 +6,8 @@
 #include "ui/controls/CoordButtonImage.h"
 #include "ui/keydlg/MacroRecordDlg.h"
 #include "ui/kit/SApplication.h"
+#include "ui/main/KeyMarks.h"
 #include "ui/main/KeyRecordBuilder.h"
-
-namespace {
-
-std::wstring TranslateName(const std::wstring& text) {
-    kit::SApplication* app = kit::SApplication::Current();
-    return app ? app->Translators().Translate(L"", text) : text;
-}
-
-}  // namespace
 
 KeyAssignment::KeyAssignment(Parts parts) : parts_(std::move(parts)) {}
 
@@ -51,7 +43,9 @@ void KeyAssignment::Assign(int keyId, uint32_t code, const std::wstring& keyName
     if (keyId != 0) {
         parts_.picture.SetKeyMarker(keyId, 1);
         if (auto record = BuildKeyRecord(parts_.library, parts_.config, code, keyName)) {
-            parts_.picture.SetKeyLabel(keyId, KeyLabel(*record, TranslateName));
+            kit::SApplication* app = kit::SApplication::Current();
+            parts_.picture.SetKeyLabel(keyId,
+                                       app ? KeyLabel(*record, app->Translators()) : record->name);
             parts_.records.AddOrReplace(*record);
             parts_.records.Save();
             parts_.updateFilterKeys();

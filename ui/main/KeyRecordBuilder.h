@@ -15,10 +15,3 @@ class MacroLibrary;
 // combination without keys, an unknown kind).
 std::optional<KeyRecord> BuildKeyRecord(const MacroLibrary& library, const AppConfig& config,
                                         uint32_t code, const std::wstring& keyName);
-
-// The text the keyboard picture shows on an assigned key: its name, then " : " and the
-// function's name through `translate` when it has one.
-template <typename Translate>
-std::wstring KeyLabel(const KeyRecord& record, Translate translate) {
-    return record.group.empty() ? record.name : record.name + L" : " + translate(record.group);
-}
