@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpugixml-dev libudev-dev
+# fonts-noto-cjk: the Chinese translation is drawn with it (windows and screenshots).
+PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpugixml-dev libudev-dev fonts-noto-cjk
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang-format)
 
 missing=()
