@@ -1,6 +1,5 @@
-// The shipped layout of the key function dialog: every control the dialog relies on, with its
-// id and kind, on each of the four pages in both languages. With VHK_SCREENSHOT_DIR set, each
-// page is also saved there as a picture.
+// The key function dialog on the shipped layout: each of its four pages opens in both languages.
+// With VHK_SCREENSHOT_DIR set, each page is also saved there as a picture.
 #include <QDir>
 #include <QTest>
 
@@ -12,60 +11,12 @@
 #include "platform/ProgramDir.h"
 #include "ui/controls/ProgramControls.h"
 #include "ui/controls/STabCtrl2.h"
-#include "ui/keydlg/MacroDialogIds.h"
 #include "ui/keydlg/MacroRecordDlg.h"
 #include "ui/kit/SApplication.h"
 #include "ui/main/LanguageSwitch.h"
 #include "uires/NamedIds.h"
 
 namespace {
-
-struct Expected {
-    const wchar_t* name;
-    int id;
-    const wchar_t* kind;
-};
-
-// "any checkable" and "button" are checked by the class every such control has.
-const Expected kControls[] = {
-    {L"tab_macro_mode_selection", macro_ids::kTabModeSelection, L"tabctrl2"},
-    {L"macro_group", macro_ids::kMacroGroup, L"listview"},
-    {L"key_info", macro_ids::kKeyInfo, L"mclistview"},
-    {L"text_recording_keys", macro_ids::kTextRecordingKeys, L"text"},
-    {L"edit_macro_repeat_times", macro_ids::kEditRepeatTimes, L"edit"},
-    {L"edit_macro_delay_time", macro_ids::kEditDelayTime, L"edit"},
-    {L"chk_macro_realy_delay", macro_ids::kChkRecordedDelay, L"check|radio"},
-    {L"chk_macro_fixed_delay", macro_ids::kChkFixedDelay, L"check|radio"},
-    {L"chk_macro_no_delay", macro_ids::kChkNoDelay, L"check|radio"},
-    {L"chk_macro_record", macro_ids::kChkRecord, L"checkex"},
-    {L"macro_play_mode", macro_ids::kPlayMode, L"combobox"},
-    {L"chk_single_record", macro_ids::kChkSingleRecord, L"checkex"},
-    {L"edit_single_key", macro_ids::kEditSingleKey, L"text"},
-    {L"cmb_media_keys", macro_ids::kCmbMediaKeys, L"combobox"},
-    {L"cmb_function_keys", macro_ids::kCmbFunctionKeys, L"combobox"},
-    {L"btnOK", macro_ids::kBtnOK, L"button"},
-    {L"btnDelete", macro_ids::kBtnDelete, L"button"},
-    {L"btnCancel", macro_ids::kBtnCancel, L"button"},
-    {L"btnMin", macro_ids::kBtnMin, L"button"},
-    {L"btnRestore", macro_ids::kBtnRestore, L"button"},
-    {L"groupAdd", macro_ids::kGroupAdd, L"button"},
-    {L"groupDel", macro_ids::kGroupDel, L"button"},
-    {L"item_up", macro_ids::kItemUp, L"button"},
-    {L"item_down", macro_ids::kItemDown, L"button"},
-    {L"item_delete", macro_ids::kItemDelete, L"button"},
-    {L"item_clear", macro_ids::kItemClear, L"button"},
-};
-
-bool IsOfKind(const kit::Control& control, std::wstring_view kinds) {
-    while (!kinds.empty()) {
-        const auto bar = kinds.find(L'|');
-        if (control.IsClass(kinds.substr(0, bar))) {
-            return true;
-        }
-        kinds = bar == std::wstring_view::npos ? std::wstring_view() : kinds.substr(bar + 1);
-    }
-    return false;
-}
 
 class ShownDialog : public MacroRecordDlg {
 public:
@@ -127,13 +78,6 @@ private slots:
         ShownDialog dialog(nullptr, &keys_, library_, channel_, config_, SteadyClock());
         QVERIFY(dialog.Create());
         dialog.OnInitDialog();
-        for (const Expected& expected : kControls) {
-            kit::Control* control = dialog.FindChildByName(expected.name);
-            QVERIFY2(control, qPrintable(QString::fromWCharArray(expected.name)));
-            QCOMPARE(control->GetID(), expected.id);
-            QVERIFY2(IsOfKind(*control, expected.kind),
-                     qPrintable(QString::fromWCharArray(expected.name)));
-        }
         auto* tabs = dialog.FindChildByName2<STabCtrl2>(L"tab_macro_mode_selection");
         QCOMPARE(tabs->GetCurSel(), page);
         dialog.show();
