@@ -54,6 +54,7 @@ private:
 
     void OnRequest(drivercore::ClientId, uint32_t, std::size_t, bool) override {}
     void OnKey(uint32_t, bool, bool, int) override {}
+    void OnStrayRelease(uint32_t, int) override {}
     void OnListCleared() override {}
 
     drivercore::EventLoop& loop_;

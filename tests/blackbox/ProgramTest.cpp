@@ -8,7 +8,7 @@
 
 #include "ProgramRun.h"
 #include "platform/SocketHidServer.h"
-#include "sim/Descriptors.h"
+#include "driver/core/Descriptors.h"
 
 namespace blackbox {
 namespace {
@@ -45,7 +45,7 @@ std::unique_ptr<platform::SocketHidServer> OfferDevice(const ProgramRun& run, co
     identity.hasInterfaceNumber = true;
     identity.interfaceNumber = interfaceNumber;
     identity.interfaceCount = 2;
-    identity.reportDescriptor = sim::ControlInterfaceDescriptor(2);
+    identity.reportDescriptor = drivercore::ControlInterfaceDescriptor(2);
     auto server = std::make_unique<platform::SocketHidServer>(run.root() + "/hid/" + name, identity,
                                                               behaviour);
     return server->Start() ? std::move(server) : nullptr;

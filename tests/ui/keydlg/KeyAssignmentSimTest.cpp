@@ -32,7 +32,7 @@ using Keys = std::vector<std::string>;
 // simulator's devices.
 struct ProgramCore {
     explicit ProgramCore(GalleryFolder& folder)
-        : engine(records, output, channel.Device()), main(L"LAYOUT:gallery") {
+        : engine(records, output, channel), main(L"LAYOUT:gallery") {
         AddDialogLayout(folder);
         app = MakeGalleryApp(folder);
         app->NamedIds().Set(DialogIds());

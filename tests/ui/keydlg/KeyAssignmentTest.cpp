@@ -39,8 +39,7 @@ private slots:
         QVERIFY(picture_);
         records_ = std::make_unique<KeyRecordTable>();
         records_->Load(RecordPath().toStdWString());
-        engine_ = std::make_unique<KeyActionEngine>(*records_, output_.device,
-                                                    harness_->channel.Device());
+        engine_ = std::make_unique<KeyActionEngine>(*records_, output_.device, harness_->channel);
         assignment_ = std::make_unique<KeyAssignment>(KeyAssignment::Parts{
             *picture_, harness_->library, *records_, harness_->config, harness_->channel,
             [this] { engine_->UpdateFilterKeys(); }, harness_->clock});
