@@ -119,7 +119,8 @@ public:
             pid_ = -1;
         }
         struct stat status;
-        ready_ = pid_ > 0 && WaitFor([&] { return stat((root + "/vhidflt").c_str(), &status) == 0; }) &&
+        ready_ = pid_ > 0 &&
+                 WaitFor([&] { return stat((root + "/vhidflt").c_str(), &status) == 0; }) &&
                  control_.Connect(root + "/control");
     }
     ~SimulatorProcess() {
@@ -172,8 +173,7 @@ public:
         std::unique_ptr<platform::IHidHandle> handle;
         ASSERT_TRUE(FindVirtualHidDevice(handle));
         output_.SetHandle(std::move(handle));
-        table_.AddOrReplace(
-            Record(kWhileHeldKey, 3, {{kA, 1, 10, L""}, {kA, 0, 10, L""}}));
+        table_.AddOrReplace(Record(kWhileHeldKey, 3, {{kA, 1, 10, L""}, {kA, 0, 10, L""}}));
         table_.AddOrReplace(Record(kToggleKey, 4, {{kB, 1, 10, L""}, {kB, 0, 10, L""}}));
         table_.AddOrReplace(Record(kRemapKey, 1, {{kX, 0, 0, L""}}));
         table_.AddOrReplace(Record(kEmptyKey, 3, {}));
@@ -304,7 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {}},
         FaultRow{"FilterDroppedMidToggleMacro",
-                 [](FaultTableTest& t) { DropMidMacro(t, kToggleKey, "0x5"); }, {}},
+                 [](FaultTableTest& t) { DropMidMacro(t, kToggleKey, "0x5"); },
+                 {}},
         FaultRow{"FilterDroppedMidRemappedPress",
                  [](FaultTableTest& t) {
                      HoldRemapThen(
@@ -317,7 +318,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {}},
         FaultRow{"SixHundredReopensWhileTapping",
-                 [](FaultTableTest& t) { TapWhileReopening(t, 600, [] {}); }, {}},
+                 [](FaultTableTest& t) { TapWhileReopening(t, 600, [] {}); },
+                 {}},
         FaultRow{"TwentyUnrelatedArrivals",
                  [](FaultTableTest& t) {
                      TapWhileReopening(t, 20, [&] { ASSERT_TRUE(t.sim_.Do("plug-other")); });

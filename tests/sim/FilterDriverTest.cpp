@@ -193,8 +193,9 @@ TEST_F(FilterDriverTest, TheKeyboardLeavingLetsGoOfEveryHeldKey) {
     for (const SentAnswer& answer : answers_.Take()) {
         heard.push_back(answer.output);
     }
-    EXPECT_EQ(heard, (std::vector<std::vector<uint8_t>>{
-                         {0x05, 0x00, 0x07, 0x01}, {0x04, 0x00, 0x07, 0x00}, {0x05, 0x00, 0x07, 0x00}}));
+    EXPECT_EQ(heard,
+              (std::vector<std::vector<uint8_t>>{
+                  {0x05, 0x00, 0x07, 0x01}, {0x04, 0x00, 0x07, 0x00}, {0x05, 0x00, 0x07, 0x00}}));
     const auto system = System();  // ... and the system gets the release of B
     ASSERT_EQ(system.size(), 2u);
     EXPECT_NE(system.back().find("\"key\":\"B\",\"code\":\"0x70005\",\"down\":false"),

@@ -41,10 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
     Bytes, JsonQuoteTest,
     testing::Values(QuoteCase{"A \"b\" \\", "\"A \\\"b\\\" \\\\\""},
                     QuoteCase{"\x01\x7f", "\"\\u0001\\u007f\""},
-                    QuoteCase{"caf\xc3\xa9", "\"caf\xc3\xa9\""},           // UTF-8 stays
-                    QuoteCase{"\xff\xfe", "\"\\u00ff\\u00fe\""},            // not UTF-8
-                    QuoteCase{"\xc3", "\"\\u00c3\""},                       // cut short
-                    QuoteCase{"\xc0\xaf", "\"\\u00c0\\u00af\""},            // overlong
+                    QuoteCase{"caf\xc3\xa9", "\"caf\xc3\xa9\""},             // UTF-8 stays
+                    QuoteCase{"\xff\xfe", "\"\\u00ff\\u00fe\""},             // not UTF-8
+                    QuoteCase{"\xc3", "\"\\u00c3\""},                        // cut short
+                    QuoteCase{"\xc0\xaf", "\"\\u00c0\\u00af\""},             // overlong
                     QuoteCase{"\xed\xa0\x80", "\"\\u00ed\\u00a0\\u0080\""},  // surrogate
                     QuoteCase{"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""}));
 
