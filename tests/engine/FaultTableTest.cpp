@@ -15,6 +15,8 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -136,11 +138,11 @@ public:
     pid_t pid() const { return pid_; }
     std::string Root() const { return folder_ + "/root"; }
     bool Do(const std::string& command) {
-        const auto answer = control_.Execute(command);
+        const auto answer = Execute(command);
         return answer && sim::Succeeded(*answer);
     }
     std::vector<std::string> Lines(const std::string& command) {
-        auto answer = control_.Execute(command).value_or(std::vector<std::string>{});
+        auto answer = Execute(command).value_or(std::vector<std::string>{});
         if (!answer.empty()) {
             answer.pop_back();
         }
@@ -153,9 +155,16 @@ public:
     }
 
 private:
+    // One command at a time on the one connection: rows tap from a second thread.
+    std::optional<std::vector<std::string>> Execute(const std::string& command) {
+        std::lock_guard lock(controlMutex_);
+        return control_.Execute(command);
+    }
+
     std::string folder_;
     pid_t pid_ = -1;
     bool ready_ = false;
+    std::mutex controlMutex_;
     sim::ControlClient control_;
 };
 
