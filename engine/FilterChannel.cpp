@@ -83,8 +83,8 @@ bool FilterChannel::MonitorPass(uint64_t generation, Link& link) {
     }
     link = Link{true};
     const auto stopped = [this, generation] { return monitorGeneration_.load() != generation; };
-    const auto event = device_.Call(filterproto::kNextKeyEvent, nullptr, 0, kKeyRecordSize,
-                                    stopped, -1);
+    const auto event =
+        device_.Call(filterproto::kNextKeyEvent, nullptr, 0, kKeyRecordSize, stopped, -1);
     if (!event) {
         return false;
     }

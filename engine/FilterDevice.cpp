@@ -74,10 +74,9 @@ bool FilterDevice::SendList(FilterConnection& connection) {
     if (divertedList_.empty()) {
         return false;
     }
-    const auto answer =
-        connection.Transact(filterproto::kSetDivertedKeys, divertedList_.data(),
-                            static_cast<uint32_t>(divertedList_.size()), 0, readWriteCancel_, {},
-                            kControlAnswerTimeoutMs);
+    const auto answer = connection.Transact(filterproto::kSetDivertedKeys, divertedList_.data(),
+                                            static_cast<uint32_t>(divertedList_.size()), 0,
+                                            readWriteCancel_, {}, kControlAnswerTimeoutMs);
     return answer && answer->status == filterproto::kCompleted;
 }
 

@@ -27,9 +27,12 @@ void SimLog::Add(Channel channel, const JsonObject& fields) {
     const uint64_t seq = ++lastSeq_;
     JsonObject line;
     line.AddInt("seq", static_cast<int64_t>(seq)).AddInt("t", elapsed.count()).Append(fields);
-    auto& records = records_[static_cast<std::size_t>(channel)];
+    const auto index = static_cast<std::size_t>(channel);
+    auto& records = records_[index];
     records.push_back({seq, line.str()});
-    if (records.size() > kMaxRecords) {
+    bytes_[index] += records.back().line.size();
+    while (records.size() > kMaxRecords || bytes_[index] > kMaxBytes) {
+        bytes_[index] -= records.front().line.size();
         records.pop_front();
     }
 }

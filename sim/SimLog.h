@@ -30,8 +30,11 @@ std::optional<Channel> ChannelByName(std::string_view name);
 
 class SimLog {
 public:
-    // Old records are dropped past this many per channel, so a long run stays small.
+    // Old records are dropped past this many, or this many bytes, per channel, so a long run
+    // (or a flood of large refused reports) stays small and one channel's records always fit
+    // in one answer of the control socket.
     static constexpr std::size_t kMaxRecords = 8192;
+    static constexpr std::size_t kMaxBytes = 256 * 1024;
 
     SimLog();
     void Add(Channel channel, const JsonObject& fields);
@@ -47,6 +50,7 @@ private:
     const std::chrono::steady_clock::time_point start_;
     uint64_t lastSeq_ = 0;
     std::array<std::deque<Record>, kChannelCount> records_;
+    std::array<std::size_t, kChannelCount> bytes_{};
 };
 
 }  // namespace sim

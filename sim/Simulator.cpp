@@ -30,21 +30,13 @@ std::string HidFolder(const std::string& root) {
     return root + "/" + sockhid::kHidFolder;
 }
 
-platform::SocketHidIdentity VirtualIdentity() {
+platform::SocketHidIdentity DeviceIdentity(uint16_t vendorId, uint16_t productId,
+                                           Descriptor descriptor) {
     platform::SocketHidIdentity identity;
-    identity.vendorId = kVirtualVendorId;
-    identity.productId = kVirtualProductId;
+    identity.vendorId = vendorId;
+    identity.productId = productId;
     identity.versionNumber = 0x0100;
-    identity.reportDescriptor = VirtualDeviceDescriptor();
-    return identity;
-}
-
-platform::SocketHidIdentity OtherIdentity() {
-    platform::SocketHidIdentity identity;
-    identity.vendorId = kOtherVendorId;
-    identity.productId = kOtherProductId;
-    identity.versionNumber = 0x0100;
-    identity.reportDescriptor = BootKeyboardCollection();
+    identity.reportDescriptor = std::move(descriptor);
     return identity;
 }
 
@@ -99,8 +91,9 @@ bool Simulator::Start() {
         return false;
     }
     const std::string virtualPath = HidFolder(options_.root) + "/" + kVirtualDeviceSocketName;
-    virtualServer_ =
-        std::make_unique<platform::SocketHidServer>(virtualPath, VirtualIdentity(), virtualDevice_);
+    virtualServer_ = std::make_unique<platform::SocketHidServer>(
+        virtualPath, DeviceIdentity(kVirtualVendorId, kVirtualProductId, VirtualDeviceDescriptor()),
+        virtualDevice_);
     // The filter socket last: its appearance tells the waiting scripts everything is up.
     return keyboard_.Plug() && virtualServer_->Start() &&
            control_.Listen(options_.root + "/" + kControlSocketName) &&
@@ -152,7 +145,8 @@ void Simulator::LeaveKeyboard() {
 bool Simulator::PlugOtherDevice() {
     otherServer_.reset();
     otherServer_ = std::make_unique<platform::SocketHidServer>(
-        HidFolder(options_.root) + "/" + kOtherDeviceSocketName, OtherIdentity(), otherDevice_);
+        HidFolder(options_.root) + "/" + kOtherDeviceSocketName,
+        DeviceIdentity(kOtherVendorId, kOtherProductId, BootKeyboardCollection()), otherDevice_);
     return otherServer_->Start();
 }
 

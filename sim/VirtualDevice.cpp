@@ -1,5 +1,6 @@
 #include "sim/VirtualDevice.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -9,6 +10,7 @@ namespace sim {
 namespace {
 
 using drivercore::KindName;
+constexpr std::size_t kShownBytes = 64;
 
 JsonObject Describe(const InputEvent& event) {
     JsonObject fields;
@@ -58,8 +60,13 @@ int VirtualDevice::OnWrite(const std::vector<uint8_t>& report) {
     std::lock_guard lock(mutex_);
     std::vector<InputEvent> events;
     if (!state_.Apply(report, events)) {
+        // The first bytes say what it was; a huge report must not make a huge record.
+        const std::size_t shown = std::min<std::size_t>(report.size(), kShownBytes);
         log_.Add(Channel::kVirtual,
-                 JsonObject().AddString("kind", "refused").AddBytes("bytes", report));
+                 JsonObject()
+                     .AddString("kind", "refused")
+                     .AddInt("length", static_cast<int64_t>(report.size()))
+                     .AddBytes("bytes", {report.begin(), report.begin() + shown}));
         return EPIPE;
     }
     Publish(events, "report");

@@ -48,8 +48,8 @@ bool SocketHidConnection::EnsureConnected(const Deadline& deadline) {
     }
     UniqueFd fd;
     SocketHidIdentity identity;
-    if (!Handshake(fd, socketPath_, deadline, identity) || identity.vendorId != identity_.vendorId ||
-        identity.productId != identity_.productId ||
+    if (!Handshake(fd, socketPath_, deadline, identity) ||
+        identity.vendorId != identity_.vendorId || identity.productId != identity_.productId ||
         identity.reportDescriptor != identity_.reportDescriptor) {
         return false;
     }

@@ -92,7 +92,7 @@ TEST(VirtualOutputTest, RefusesWhatIsNotASubReport) {
         Report(5, {0x04}),
         std::vector<uint8_t>(64, 0x06),
         std::vector<uint8_t>(65, 0x05),
-        {0x05, 0x01},                      // short
+        {0x05, 0x01},                       // short
         std::vector<uint8_t>(16384, 0x05),  // a 16 KB report
     };
     for (const auto& report : refused) {

@@ -40,7 +40,6 @@ TEST_F(EngineOverFilterTest, RemappedKeyReachesTheVirtualDevice) {
     EXPECT_EQ(log_->Writes()[0].bytes, KeyboardReport({0x06}));
 }
 
-
 TEST_F(EngineOverFilterTest, ReleaseAllLeavesNothingHeldWhileAMacroRuns) {
     ASSERT_TRUE(peer_.WaitForPendingKey());
     ASSERT_TRUE(peer_.SendKey({0x3A, 0x00, 0x07, 0x01}));

@@ -15,6 +15,8 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -119,7 +121,8 @@ public:
             pid_ = -1;
         }
         struct stat status;
-        ready_ = pid_ > 0 && WaitFor([&] { return stat((root + "/vhidflt").c_str(), &status) == 0; }) &&
+        ready_ = pid_ > 0 &&
+                 WaitFor([&] { return stat((root + "/vhidflt").c_str(), &status) == 0; }) &&
                  control_.Connect(root + "/control");
     }
     ~SimulatorProcess() {
@@ -135,11 +138,11 @@ public:
     pid_t pid() const { return pid_; }
     std::string Root() const { return folder_ + "/root"; }
     bool Do(const std::string& command) {
-        const auto answer = control_.Execute(command);
+        const auto answer = Execute(command);
         return answer && sim::Succeeded(*answer);
     }
     std::vector<std::string> Lines(const std::string& command) {
-        auto answer = control_.Execute(command).value_or(std::vector<std::string>{});
+        auto answer = Execute(command).value_or(std::vector<std::string>{});
         if (!answer.empty()) {
             answer.pop_back();
         }
@@ -152,9 +155,16 @@ public:
     }
 
 private:
+    // One command at a time on the one connection: rows tap from a second thread.
+    std::optional<std::vector<std::string>> Execute(const std::string& command) {
+        std::lock_guard lock(controlMutex_);
+        return control_.Execute(command);
+    }
+
     std::string folder_;
     pid_t pid_ = -1;
     bool ready_ = false;
+    std::mutex controlMutex_;
     sim::ControlClient control_;
 };
 
@@ -172,8 +182,7 @@ public:
         std::unique_ptr<platform::IHidHandle> handle;
         ASSERT_TRUE(FindVirtualHidDevice(handle));
         output_.SetHandle(std::move(handle));
-        table_.AddOrReplace(
-            Record(kWhileHeldKey, 3, {{kA, 1, 10, L""}, {kA, 0, 10, L""}}));
+        table_.AddOrReplace(Record(kWhileHeldKey, 3, {{kA, 1, 10, L""}, {kA, 0, 10, L""}}));
         table_.AddOrReplace(Record(kToggleKey, 4, {{kB, 1, 10, L""}, {kB, 0, 10, L""}}));
         table_.AddOrReplace(Record(kRemapKey, 1, {{kX, 0, 0, L""}}));
         table_.AddOrReplace(Record(kEmptyKey, 3, {}));
@@ -304,7 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {}},
         FaultRow{"FilterDroppedMidToggleMacro",
-                 [](FaultTableTest& t) { DropMidMacro(t, kToggleKey, "0x5"); }, {}},
+                 [](FaultTableTest& t) { DropMidMacro(t, kToggleKey, "0x5"); },
+                 {}},
         FaultRow{"FilterDroppedMidRemappedPress",
                  [](FaultTableTest& t) {
                      HoldRemapThen(
@@ -317,7 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {}},
         FaultRow{"SixHundredReopensWhileTapping",
-                 [](FaultTableTest& t) { TapWhileReopening(t, 600, [] {}); }, {}},
+                 [](FaultTableTest& t) { TapWhileReopening(t, 600, [] {}); },
+                 {}},
         FaultRow{"TwentyUnrelatedArrivals",
                  [](FaultTableTest& t) {
                      TapWhileReopening(t, 20, [&] { ASSERT_TRUE(t.sim_.Do("plug-other")); });

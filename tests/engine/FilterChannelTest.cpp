@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "FakeFilterPeer.h"
 #include "TempVhidRoot.h"
 #include "platform/FilterProtocol.h"
+#include "platform/linux/UnixSocket.h"
 
 namespace {
 
@@ -249,49 +251,72 @@ public:
     std::atomic<int> lost{0};
 };
 
-TEST(FilterChannelDriverGoneTest, PendingWaitEndsAndLaterRequestsFail) {
-    auto peer = std::make_unique<FakeFilterPeer>(TempFilterSocketPath());
-    std::vector<char> calls;
-    std::mutex callsMutex;
-    Observer observer('a', calls, callsMutex);
-    FilterChannel channel;
-    channel.AddObserver(&observer, &Observer::On);
-    channel.Device().Open();
-    ASSERT_TRUE(channel.StartMonitor());
-    ASSERT_TRUE(peer->WaitForPendingKey());
-    peer.reset();  // the driver goes away with a request pending
+// A channel monitoring with one observer, whose driver is about to go away.
+class FilterChannelDriverGoneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        channel_.SetLinkListener(&listener_);
+        channel_.AddObserver(&observer_, &Observer::On);
+        channel_.Device().Open();
+        channel_.Device().SendDivertedKeys(list_);
+        ASSERT_TRUE(channel_.StartMonitor());
+        ASSERT_TRUE(peer_->WaitForPendingKey());
+    }
+    void TearDown() override { channel_.SetLinkListener(nullptr); }
+
+    const std::vector<uint8_t> list_ = {0x04, 0x00, 0x07, 0x02};
+    std::unique_ptr<FakeFilterPeer> peer_ =
+        std::make_unique<FakeFilterPeer>(TempFilterSocketPath());
+    std::vector<char> calls_;
+    std::mutex callsMutex_;
+    Observer observer_{'a', calls_, callsMutex_};
+    LinkListener listener_;
+    FilterChannel channel_;
+};
+
+TEST_F(FilterChannelDriverGoneTest, PendingWaitEndsAndLaterRequestsFail) {
+    peer_.reset();  // the driver goes away with a request pending
     const uint32_t zero = 0;
-    EXPECT_EQ(channel.Device().Request(filterproto::kResumeMonitor, &zero, 4, nullptr, 0), 0);
-    channel.StopMonitor();
-    EXPECT_TRUE(observer.Events().empty());
+    EXPECT_EQ(channel_.Device().Request(filterproto::kResumeMonitor, &zero, 4, nullptr, 0), 0);
+    channel_.StopMonitor();
+    EXPECT_TRUE(observer_.Events().empty());
 }
 
-TEST(FilterChannelDriverGoneTest, LossIsToldAndTheDriverThatComesBackGetsTheListAgain) {
-    auto peer = std::make_unique<FakeFilterPeer>(TempFilterSocketPath());
+TEST_F(FilterChannelDriverGoneTest, LossIsToldAndTheDriverThatComesBackGetsTheListAgain) {
+    peer_.reset();
+    peer_ = std::make_unique<FakeFilterPeer>(TempFilterSocketPath());
+    ASSERT_TRUE(peer_->WaitForPendingKey());  // reconnected without a new Open
+    EXPECT_EQ(listener_.lost.load(), 1);
+    const auto requests = peer_->Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front().code, filterproto::kSetDivertedKeys);
+    EXPECT_EQ(requests.front().input, list_);
+    ASSERT_TRUE(peer_->SendKey({0x04, 0x00, 0x07, 0x01}));
+    ASSERT_TRUE(peer_->WaitForPendingKey());
+    EXPECT_EQ(observer_.Events(), (std::vector<Event>{{0x07, 0x04, true}}));
+}
+
+// A driver that takes connections but never reads: once the socket buffer is full, a send
+// gives up after its bound instead of holding the caller (and StopMonitor) for ever.
+TEST(FilterChannelHungDriverTest, AFullSocketBufferDoesNotBlockStopMonitor) {
+    ::unlink(TempFilterSocketPath().c_str());
+    const platform::UniqueFd hung = platform::ListenUnixSocket(TempFilterSocketPath());
+    ASSERT_TRUE(hung.valid());
     std::vector<char> calls;
     std::mutex callsMutex;
     Observer observer('a', calls, callsMutex);
-    LinkListener listener;
     FilterChannel channel;
-    channel.SetLinkListener(&listener);
     channel.AddObserver(&observer, &Observer::On);
     channel.Device().Open();
-    const std::vector<uint8_t> list = {0x04, 0x00, 0x07, 0x02};
-    channel.Device().SendDivertedKeys(list);
-    ASSERT_TRUE(channel.StartMonitor());
-    ASSERT_TRUE(peer->WaitForPendingKey());
-    peer.reset();
-    peer = std::make_unique<FakeFilterPeer>(TempFilterSocketPath());
-    ASSERT_TRUE(peer->WaitForPendingKey());  // reconnected without a new Open
-    EXPECT_EQ(listener.lost.load(), 1);
-    const auto requests = peer->Requests();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.front().code, filterproto::kSetDivertedKeys);
-    EXPECT_EQ(requests.front().input, list);
-    ASSERT_TRUE(peer->SendKey({0x04, 0x00, 0x07, 0x01}));
-    ASSERT_TRUE(peer->WaitForPendingKey());
-    EXPECT_EQ(observer.Events(), (std::vector<Event>{{0x07, 0x04, true}}));
-    channel.SetLinkListener(nullptr);
+    ASSERT_TRUE(channel.Device().IsOpen());
+    auto stopped = std::async(std::launch::async, [&] {
+        channel.StartMonitor();
+        const std::vector<uint8_t> flood(4 << 20, 0);
+        channel.Device().Request(filterproto::kSetDivertedKeys, flood.data(),
+                                 static_cast<uint32_t>(flood.size()), nullptr, 0);
+        channel.StopMonitor();
+    });
+    EXPECT_EQ(stopped.wait_for(30s), std::future_status::ready);
 }
 
 }  // namespace

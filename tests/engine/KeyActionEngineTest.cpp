@@ -261,11 +261,9 @@ INSTANTIATE_TEST_SUITE_P(
                           table.AddOrReplace(MakeRecord(kOtherKey, 1, 1, {Down(kB, 0)}));
                       },
                       true},
-        HeldRemapCase{"RecordRemoved",
-                      [](KeyRecordTable& table, KeyActionEngine&) {
-                          table.RemoveByCode(kOtherKey);
-                      },
-                      true},
+        HeldRemapCase{
+            "RecordRemoved",
+            [](KeyRecordTable& table, KeyActionEngine&) { table.RemoveByCode(kOtherKey); }, true},
         HeldRemapCase{"FactoryReset",
                       [](KeyRecordTable& table, KeyActionEngine& engine) {
                           table.ClearAll();

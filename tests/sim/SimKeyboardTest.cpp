@@ -172,7 +172,7 @@ TEST_P(SimKeyboardTest, TheProgramsVirtualOutputReachesTheSystemAndIsReleasedWhe
     EXPECT_TRUE(output.SendUsage(0x07, 0xE1, true));  // Left Shift
     EXPECT_TRUE(output.SendUsage(0x07, 0x04, true));  // A
     EXPECT_TRUE(output.SendUsage(0x07, 0x04, false));
-    EXPECT_TRUE(output.SendUsage(0x05, 0x01, true));  // mouse button 1
+    EXPECT_TRUE(output.SendUsage(0x05, 0x01, true));  // bit 1: the descriptor's Button 2
     EXPECT_TRUE(output.SendUsage(0x01, 0x30, true));  // X
     EXPECT_TRUE(output.SendUsage(0x0C, 0xE9, true));  // Volume Up
     EXPECT_TRUE(output.SendUsage(0x01, 0x82, true));  // System Sleep
@@ -181,7 +181,7 @@ TEST_P(SimKeyboardTest, TheProgramsVirtualOutputReachesTheSystemAndIsReleasedWhe
     EXPECT_NE(produced[0].find("\"name\":\"Left Shift\",\"down\":true"), std::string::npos);
     EXPECT_NE(produced[1].find("\"name\":\"A\",\"down\":true"), std::string::npos);
     EXPECT_NE(produced[2].find("\"name\":\"A\",\"down\":false"), std::string::npos);
-    EXPECT_TRUE(AnyLineHas(produced, {"\"button\":1", "\"down\":true"}));
+    EXPECT_TRUE(AnyLineHas(produced, {"\"button\":2", "\"down\":true"}));
     EXPECT_TRUE(AnyLineHas(produced, {"\"kind\":\"motion\"", "\"x\":48"}));
     EXPECT_TRUE(AnyLineHas(produced, {"\"name\":\"Volume Up\"", "\"down\":true"}));
     EXPECT_TRUE(AnyLineHas(produced, {"\"name\":\"System Sleep\"", "\"down\":true"}));
@@ -190,7 +190,7 @@ TEST_P(SimKeyboardTest, TheProgramsVirtualOutputReachesTheSystemAndIsReleasedWhe
     const auto releasedByTheDevice = [&](const std::string& what) {
         return AnyLineHas(sim_.Lines("read virtual"), {what, "\"down\":false", "writer gone"});
     };
-    for (const char* what : {"\"name\":\"Left Shift\"", "\"button\":1", "\"name\":\"Volume Up\"",
+    for (const char* what : {"\"name\":\"Left Shift\"", "\"button\":2", "\"name\":\"Volume Up\"",
                              "\"name\":\"System Sleep\""}) {
         EXPECT_TRUE(WaitFor([&] { return releasedByTheDevice(what); })) << what;
     }
