@@ -2,37 +2,16 @@
 
 #include <stdlib.h>
 
-#include <filesystem>
-#include <mutex>
-
+#include "fakes/TempFolder.h"
 #include "platform/FilterProtocol.h"
 
-namespace {
-
-// Removes the folder when the process ends.
-struct TempFolder {
-    std::string path;
-    ~TempFolder() {
-        if (!path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    }
-};
-
-}  // namespace
-
 std::string UseTempVhidRoot() {
-    static std::once_flag once;
-    static TempFolder folder;
-    std::call_once(once, [] {
-        char pattern[] = "/tmp/vhk-engine-XXXXXX";
-        if (::mkdtemp(pattern)) {
-            folder.path = pattern;
-            ::setenv("VHID_ROOT", pattern, 1);
-        }
-    });
-    return folder.path;
+    static const std::string root = [] {
+        static const fakes::TempFolder folder;  // removed when the process ends
+        ::setenv("VHID_ROOT", folder.path().c_str(), 1);
+        return folder.path().string();
+    }();
+    return root;
 }
 
 std::string TempFilterSocketPath() {

@@ -3,26 +3,28 @@
 #include <random>
 #include <string>
 
-#include "TempDir.h"
+#include "fakes/TempFolder.h"
 #include "keymap/KeyRecordTable.h"
 #include "keymap/MacroLibrary.h"
 
 namespace {
 
+using fakes::WriteText;
+
 // Loads the same bytes both as a macro library and as a record table. What each must hold
 // afterwards is checked by the caller; here only that nothing crashes, hangs or throws.
-class HostileFileTest : public TempDirTest {
+class HostileFileTest : public fakes::TempFolderTest {
 protected:
     void LoadBoth(const std::string& content) {
         LoadLibrary(content);
         LoadTable(content);
     }
     void LoadLibrary(const std::string& content) {
-        WriteAll(PathOf("macro.xml"), content);
+        WriteText(PathOf("macro.xml"), content);
         libraryLoaded_ = library_.Load(PathOf("macro.xml"));
     }
     void LoadTable(const std::string& content) {
-        WriteAll(PathOf("record.xml"), content);
+        WriteText(PathOf("record.xml"), content);
         tableLoaded_ = table_.Load(PathOf("record.xml"));
     }
 

@@ -3,20 +3,23 @@
 #include <filesystem>
 #include <string>
 
-#include "TempDir.h"
+#include "fakes/TempFolder.h"
 #include "keymap/KeyRecordTable.h"
 #include "keymap/MacroLibrary.h"
 #include "platform/AtomicFile.h"
 
 namespace {
 
+using fakes::ReadText;
+
 enum class DataFile { kMacro, kRecord };
 
-class InterruptedSaveTest : public TempDirTest, public ::testing::WithParamInterface<DataFile> {
+class InterruptedSaveTest : public fakes::TempFolderTest,
+                            public ::testing::WithParamInterface<DataFile> {
 protected:
     void TearDown() override {
         platform::SetWriteFaultForTesting(std::nullopt);
-        TempDirTest::TearDown();
+        fakes::TempFolderTest::TearDown();
     }
 
     void Bind(const std::wstring& path) {
@@ -42,13 +45,13 @@ TEST_P(InterruptedSaveTest, KeepsThePreviousFileWhole) {
     const std::wstring path = PathOf("data.xml");
     Bind(path);
     ASSERT_TRUE(ChangeAndSave());
-    const std::string before = ReadAll(path);
+    const std::string before = ReadText(path).value_or("");
 
     platform::SetWriteFaultForTesting(before.size() / 2);
     EXPECT_FALSE(ChangeAndSave());
 
-    EXPECT_EQ(ReadAll(path), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+    EXPECT_EQ(ReadText(path), before);
+    EXPECT_EQ(FileCount(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, InterruptedSaveTest,

@@ -3,15 +3,18 @@
 #include <climits>
 #include <string>
 
-#include "TempDir.h"
+#include "fakes/TempFolder.h"
 #include "keymap/KeyRecordTable.h"
 
 namespace {
 
-class KeyRecordFileTest : public TempDirTest {
+using fakes::ReadText;
+using fakes::WriteText;
+
+class KeyRecordFileTest : public fakes::TempFolderTest {
 protected:
     void SetUp() override {
-        TempDirTest::SetUp();
+        fakes::TempFolderTest::SetUp();
         path_ = PathOf("record.xml");
         table_.Load(path_);
     }
@@ -27,7 +30,7 @@ TEST_F(KeyRecordFileTest, WritesRecordsWithHexadecimalCodes) {
     table_.AddOrReplace(record);
     table_.AddOrReplace(KeyRecord{0x10001, 1, -1, 1, L"", L"", {}});
     EXPECT_EQ(
-        ReadAll(path_),
+        ReadText(path_),
         "<?xml version=\"1.0\"?>\n"
         "<record code=\"70004\" play=\"2\" type=\"0\" repeat=\"3\" name=\"A\" "
         "group=\"Group 0\">\n"
@@ -56,11 +59,11 @@ TEST_F(KeyRecordFileTest, RoundTripKeepsEveryField) {
 }
 
 TEST_F(KeyRecordFileTest, ReadsEveryTopLevelElementAndChildWhateverItsTag) {
-    WriteAll(path_,
-             "<?xml version=\"1.0\"?>\n<record code=\"70004\" play=\"-3\" type=\"-1\" "
-             "repeat=\"2x\" name=\"n\" group=\"&amp;\"><step code=\"0x1F\"/>text<i state=\"1\" "
-             "delay=\"5\" code=\"c00e9zz\"/></record><!-- c --><other/><record code=\"\" "
-             "play=\"9999999999\" repeat=\"-2\"/>");
+    WriteText(path_,
+              "<?xml version=\"1.0\"?>\n<record code=\"70004\" play=\"-3\" type=\"-1\" "
+              "repeat=\"2x\" name=\"n\" group=\"&amp;\"><step code=\"0x1F\"/>text<i state=\"1\" "
+              "delay=\"5\" code=\"c00e9zz\"/></record><!-- c --><other/><record code=\"\" "
+              "play=\"9999999999\" repeat=\"-2\"/>");
     ASSERT_TRUE(table_.Load(path_));
     const KeyRecordList records = table_.Records();
     ASSERT_EQ(records.size(), 3u);
@@ -73,11 +76,11 @@ TEST_F(KeyRecordFileTest, ReadsEveryTopLevelElementAndChildWhateverItsTag) {
 }
 
 TEST_F(KeyRecordFileTest, CodeSeventyThousandFourIsPageSevenUsageFour) {
-    WriteAll(path_, "<record code=\"70004\"/>");
+    WriteText(path_, "<record code=\"70004\"/>");
     ASSERT_TRUE(table_.Load(path_));
     EXPECT_EQ(table_.Records()[0].code, 0x00070004u);
     ASSERT_TRUE(table_.Save());
-    EXPECT_NE(ReadAll(path_).find("code=\"70004\""), std::string::npos);
+    EXPECT_NE(ReadText(path_).value_or("").find("code=\"70004\""), std::string::npos);
 }
 
 class RecordFallbackTest : public KeyRecordFileTest,
@@ -87,7 +90,7 @@ TEST_P(RecordFallbackTest, KeepsTheRecordsAndSavesToThePathLater) {
     table_.AddOrReplace(KeyRecord{0x70004, 0, 2, 1, L"A", L"g", {}});
     const std::wstring other = PathOf("other.xml");
     if (GetParam() != nullptr) {
-        WriteAll(other, GetParam());
+        WriteText(other, GetParam());
     }
     EXPECT_FALSE(table_.Load(other));
     EXPECT_EQ(table_.Records().size(), 1u);

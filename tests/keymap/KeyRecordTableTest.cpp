@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "fakes/TempFolder.h"
 
 namespace {
+
+using fakes::Exists;
+using fakes::ReadText;
+using fakes::WriteText;
 
 KeyRecord MakeRecord(uint32_t code, int32_t play, const std::wstring& group) {
     KeyRecord record{code, 0, play, 1, L"key " + std::to_wstring(code), group, {}};
@@ -25,10 +29,10 @@ std::vector<uint32_t> Codes(const KeyRecordTable& table) {
 }
 
 // A table bound to a file that does not exist yet, so every write shows as the file appearing.
-class KeyRecordTableTest : public TempDirTest {
+class KeyRecordTableTest : public fakes::TempFolderTest {
 protected:
     void SetUp() override {
-        TempDirTest::SetUp();
+        fakes::TempFolderTest::SetUp();
         path_ = PathOf("record.xml");
         EXPECT_FALSE(table_.Load(path_));
     }
@@ -75,9 +79,9 @@ TEST_F(KeyRecordTableTest, RemovesTheFirstRecordOfACodeWithoutSaving) {
 }
 
 TEST_F(KeyRecordTableTest, DuplicateCodesFromAFileActOnTheFirstOnly) {
-    WriteAll(path_,
-             "<record code=\"70004\" play=\"1\"/><record code=\"70005\"/>"
-             "<record code=\"70004\" play=\"2\"/>");
+    WriteText(path_,
+              "<record code=\"70004\" play=\"1\"/><record code=\"70005\"/>"
+              "<record code=\"70004\" play=\"2\"/>");
     ASSERT_TRUE(table_.Load(path_));
     table_.AddOrReplace(MakeRecord(0x70004, 6, L"x"));
     ASSERT_EQ(table_.Records().size(), 3u);
@@ -92,7 +96,7 @@ TEST_F(KeyRecordTableTest, ClearAllEmptiesAndSavesTheDeclarationOnly) {
     AddWithoutFile({0x70004, 0x70005});
     EXPECT_TRUE(table_.ClearAll());
     EXPECT_TRUE(table_.Records().empty());
-    EXPECT_EQ(ReadAll(path_), "<?xml version=\"1.0\"?>\n");
+    EXPECT_EQ(ReadText(path_), "<?xml version=\"1.0\"?>\n");
     table_.AddOrReplace(MakeRecord(0x70004, 2, L"g"));
     ASSERT_TRUE(table_.Load(path_));
     EXPECT_EQ(table_.Records().size(), 1u);

@@ -3,15 +3,18 @@
 #include <climits>
 #include <string>
 
-#include "TempDir.h"
+#include "fakes/TempFolder.h"
 #include "keymap/MacroLibrary.h"
 
 namespace {
 
-class MacroLibraryFileTest : public TempDirTest {
+using fakes::ReadText;
+using fakes::WriteText;
+
+class MacroLibraryFileTest : public fakes::TempFolderTest {
 protected:
     void SetUp() override {
-        TempDirTest::SetUp();
+        fakes::TempFolderTest::SetUp();
         path_ = PathOf("macro.xml");
     }
 
@@ -36,7 +39,7 @@ TEST_F(MacroLibraryFileTest, WritesConfigThenMacroWithTabIndentation) {
     library.recording = 1;
     library.group = -1;
     SaveSample(library);
-    EXPECT_EQ(ReadAll(path_),
+    EXPECT_EQ(ReadText(path_),
               "<?xml version=\"1.0\"?>\n"
               "<config type=\"0\" repeat=\"1\" mode=\"1\" delay=\"10\" media=\"0\" "
               "function=\"0\" group=\"-1\" skcode=\"458757\" play=\"0\" />\n"
@@ -104,7 +107,7 @@ class ConfigLoadTest : public MacroLibraryFileTest,
                        public ::testing::WithParamInterface<ConfigCase> {};
 
 TEST_P(ConfigLoadTest, ReadsConfigAttributesUnsignedIntoSignedFields) {
-    WriteAll(path_, GetParam().file);
+    WriteText(path_, GetParam().file);
     MacroLibrary library;
     library.mode = 2;
     ASSERT_TRUE(library.Load(path_));
@@ -127,9 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"<config repeat=\"2\"/><config repeat=\"3\"/>", 2, 0, 0}));
 
 TEST_F(MacroLibraryFileTest, ReadsChildrenWhateverTheirTags) {
-    WriteAll(path_,
-             "<?xml version=\"1.0\"?><!-- note --><macro>text<g name=\"one\"><step code=\"458756\" "
-             "state=\"1\"/><!-- c --><x delay=\"9\" name=\"&lt;\"/></g><group/></macro>");
+    WriteText(
+        path_,
+        "<?xml version=\"1.0\"?><!-- note --><macro>text<g name=\"one\"><step code=\"458756\" "
+        "state=\"1\"/><!-- c --><x delay=\"9\" name=\"&lt;\"/></g><group/></macro>");
     MacroLibrary library;
     ASSERT_TRUE(library.Load(path_));
     ASSERT_EQ(library.GroupCount(), 2);
@@ -144,7 +148,7 @@ TEST_F(MacroLibraryFileTest, ReadsChildrenWhateverTheirTags) {
 TEST_F(MacroLibraryFileTest, LoadEmptiesTheGroupsEvenWithoutMacro) {
     MacroLibrary library;
     SaveSample(library);
-    WriteAll(path_, "<config repeat=\"4\"/>");
+    WriteText(path_, "<config repeat=\"4\"/>");
     ASSERT_TRUE(library.Load(path_));
     EXPECT_EQ(library.GroupCount(), 0);
     EXPECT_EQ(library.repeat, 4);
@@ -164,7 +168,7 @@ TEST_P(MacroFallbackTest, KeepsTheLibraryAndSavesToThePathLater) {
     library.repeat = 5;
     const std::wstring other = PathOf("other.xml");
     if (GetParam().content != nullptr) {
-        WriteAll(other, GetParam().content);
+        WriteText(other, GetParam().content);
     }
     EXPECT_FALSE(library.Load(other));
     EXPECT_EQ(library.GroupCount(), 2);
@@ -191,7 +195,7 @@ TEST_F(MacroLibraryFileTest, DeclarationOnlyLoadsAsAnEmptyLibrary) {
     for (const char* content : {"", "<?xml version=\"1.0\"?>\n", "<!-- nothing -->\n  \n"}) {
         library.AddGroup();
         library.repeat = 6;
-        WriteAll(path_, content);
+        WriteText(path_, content);
         EXPECT_TRUE(library.Load(path_)) << content;
         EXPECT_EQ(library.GroupCount(), 0) << content;
         EXPECT_EQ(library.repeat, 6) << content;

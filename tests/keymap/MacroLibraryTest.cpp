@@ -6,16 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "fakes/TempFolder.h"
 
 namespace {
 
+using fakes::Exists;
+using fakes::ReadText;
+
 // A library bound to a file that does not exist yet, so every write shows as the file
 // appearing.
-class MacroLibraryTest : public TempDirTest {
+class MacroLibraryTest : public fakes::TempFolderTest {
 protected:
     void SetUp() override {
-        TempDirTest::SetUp();
+        fakes::TempFolderTest::SetUp();
         path_ = PathOf("macro.xml");
         EXPECT_FALSE(library_.Load(path_));
     }
@@ -161,7 +164,7 @@ TEST_F(MacroLibraryTest, ResetRestoresDefaultsKeepsThePathAndWritesNothing) {
     library_.play = 7;
     library_.recording = 1;
     ASSERT_TRUE(library_.Save());
-    const std::string before = ReadAll(path_);
+    const auto before = ReadText(path_);
 
     library_.Reset();
 
@@ -174,9 +177,9 @@ TEST_F(MacroLibraryTest, ResetRestoresDefaultsKeepsThePathAndWritesNothing) {
     EXPECT_EQ(library_.repeat, 1);
     EXPECT_EQ(library_.delay, 10);
     EXPECT_EQ(library_.Path(), path_);
-    EXPECT_EQ(ReadAll(path_), before);
+    EXPECT_EQ(ReadText(path_), before);
     ASSERT_TRUE(library_.Save());
-    EXPECT_NE(ReadAll(path_), before);
+    EXPECT_NE(ReadText(path_), before);
 }
 
 TEST_F(MacroLibraryTest, InstanceIsOneObject) {

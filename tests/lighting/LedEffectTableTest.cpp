@@ -7,9 +7,13 @@
 #include <map>
 #include <string>
 
-#include "TempFolder.h"
+#include "fakes/TempFolder.h"
+#include "platform/AtomicFile.h"
 
 namespace {
+
+using fakes::ReadText;
+using fakes::WriteText;
 
 std::string Item(int speed, int brightness, int direction, int selection) {
     return "<item speed=\"" + std::to_string(speed) + "\" brightness=\"" +
@@ -71,7 +75,7 @@ const std::string kDefaultFile = R"(<?xml version="1.0"?>
 </effect>
 )";
 
-class LedEffectTableTest : public TempFolderTest {};
+class LedEffectTableTest : public fakes::TempFolderTest {};
 
 TEST_F(LedEffectTableTest, StartsZeroFilled) {
     LedEffectTable table;
@@ -178,7 +182,8 @@ std::vector<LoadCase> LoadCases() {
     };
 }
 
-class LedEffectLoadTest : public TempFolderTest, public ::testing::WithParamInterface<LoadCase> {};
+class LedEffectLoadTest : public fakes::TempFolderTest,
+                          public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(LedEffectLoadTest, LoadsAndLeavesTheFileAsItWas) {
     const LoadCase& c = GetParam();

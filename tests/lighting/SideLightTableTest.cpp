@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "fakes/TempFolder.h"
+#include "platform/AtomicFile.h"
 
 namespace {
+
+using fakes::ReadText;
+using fakes::WriteText;
 
 std::string Items(const std::vector<int>& levels) {
     std::string items;
@@ -54,7 +58,7 @@ std::vector<int> LevelsOf(const SideLightTable& table) {
     return levels;
 }
 
-class SideLightTableTest : public TempFolderTest {};
+class SideLightTableTest : public fakes::TempFolderTest {};
 
 TEST_F(SideLightTableTest, MissingFileWritesTheDefaultsByteForByte) {
     const std::wstring path = PathOf("sidemodel.xml");
@@ -125,7 +129,7 @@ std::vector<SideLoadCase> SideLoadCases() {
     };
 }
 
-class SideLightLoadTest : public TempFolderTest,
+class SideLightLoadTest : public fakes::TempFolderTest,
                           public ::testing::WithParamInterface<SideLoadCase> {};
 
 TEST_P(SideLightLoadTest, LoadsAndLeavesTheFileAsItWas) {

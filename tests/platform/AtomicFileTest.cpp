@@ -7,40 +7,29 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
+#include "fakes/TempFolder.h"
 #include "platform/AtomicFile.h"
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using fakes::Exists;
+using fakes::ReadText;
 
 class AtomicFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("atomicfile-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override {
-        platform::SetWriteFaultForTesting(std::nullopt);
-        std::filesystem::remove_all(dir_);
-    }
-    std::filesystem::path dir_;
+    void TearDown() override { platform::SetWriteFaultForTesting(std::nullopt); }
+
+    fakes::TempFolder folder_;
+    const std::filesystem::path& dir_ = folder_.path();
 };
 
 TEST_F(AtomicFileTest, ReplacesWholeFileAndLeavesNoTemporary) {
     const auto path = dir_ / "data.xml";
     ASSERT_TRUE(platform::WriteFileAtomically(path, "first"));
     ASSERT_TRUE(platform::WriteFileAtomically(path, "second, longer"));
-    EXPECT_EQ(ReadAll(path), "second, longer");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+    EXPECT_EQ(ReadText(path), "second, longer");
+    EXPECT_EQ(folder_.EntryCount(), 1u);
 }
 
 TEST_F(AtomicFileTest, WriteFailingHalfWayKeepsPreviousFile) {
@@ -48,8 +37,8 @@ TEST_F(AtomicFileTest, WriteFailingHalfWayKeepsPreviousFile) {
     ASSERT_TRUE(platform::WriteFileAtomically(path, "previous"));
     platform::SetWriteFaultForTesting(3);
     EXPECT_FALSE(platform::WriteFileAtomically(path, "replacement text"));
-    EXPECT_EQ(ReadAll(path), "previous");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+    EXPECT_EQ(ReadText(path), "previous");
+    EXPECT_EQ(folder_.EntryCount(), 1u);
 }
 
 TEST_F(AtomicFileTest, MissingFolderFails) {
@@ -60,10 +49,6 @@ mode_t ModeOf(const std::filesystem::path& path) {
     struct stat status {};
     ::stat(path.c_str(), &status);
     return status.st_mode & 07777;
-}
-
-bool Exists(const std::filesystem::path& path) {
-    return std::filesystem::symlink_status(path).type() != std::filesystem::file_type::not_found;
 }
 
 // The environment of one save of "data.xml" in the folder, and what must hold after it.
@@ -98,14 +83,14 @@ std::vector<SaveCase> SaveCases() {
          },
          [](const fs::path& dir) {
              EXPECT_TRUE(fs::is_symlink(dir / "data.xml"));
-             EXPECT_EQ(ReadAll(dir / "real" / "target.xml"), "saved");
+             EXPECT_EQ(ReadText(dir / "real" / "target.xml"), "saved");
              EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), {}), 1);
          }},
         {"DanglingLinkGetsItsTargetCreated",
          [](const fs::path& dir) { fs::create_symlink(dir / "target.xml", dir / "data.xml"); },
          [](const fs::path& dir) {
              EXPECT_TRUE(fs::is_symlink(dir / "data.xml"));
-             EXPECT_EQ(ReadAll(dir / "target.xml"), "saved");
+             EXPECT_EQ(ReadText(dir / "target.xml"), "saved");
          }},
         {"TemporariesOfACrashedSaveAreRemoved",
          [](const fs::path& dir) {
@@ -148,7 +133,7 @@ private:
 TEST_P(AtomicSaveTest, SavesTheDataAndTidiesUp) {
     GetParam().before(dir_);
     ASSERT_TRUE(platform::WriteFileAtomically(dir_ / "data.xml", "saved"));
-    EXPECT_EQ(ReadAll(dir_ / "data.xml"), "saved");
+    EXPECT_EQ(ReadText(dir_ / "data.xml"), "saved");
     GetParam().after(dir_);
 }
 

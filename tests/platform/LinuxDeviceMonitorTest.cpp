@@ -8,14 +8,13 @@
 
 #include "FakeSocketDevice.h"
 #include "SampleDescriptors.h"
-#include "TempDir.h"
+#include "fakes/TempFolder.h"
 #include "platform/SocketHidServer.h"
 #include "platform/linux/LinuxHidPlatform.h"
 
 namespace {
 
 using platform::DeviceChange;
-using testing_support::TempDir;
 
 // Only reached when an expected change never comes.
 constexpr auto kPatience = std::chrono::seconds(10);
@@ -91,7 +90,7 @@ protected:
         return changes;
     }
 
-    TempDir dir_;
+    fakes::TempFolder dir_;
     const std::string folder_ = dir_ / "hid";
     const std::string socket_ = folder_ + "/kbd.sock";
     const std::unique_ptr<platform::IHidPlatform> platform_ = Platform(folder_);

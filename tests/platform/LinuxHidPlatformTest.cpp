@@ -12,7 +12,7 @@
 #include "FakeSocketDevice.h"
 #include "FakeSysfs.h"
 #include "SampleDescriptors.h"
-#include "TempDir.h"
+#include "fakes/TempFolder.h"
 #include "platform/FrameCodec.h"
 #include "platform/HidPlatform.h"
 #include "platform/SocketHidProtocol.h"
@@ -27,7 +27,6 @@ using platform::HidCaps;
 using testing_support::FakeHidraw;
 using testing_support::kEffectReport;
 using testing_support::kResetReport;
-using testing_support::TempDir;
 
 constexpr uint32_t kReadWrite =
     platform::kGenericRead | platform::kGenericWrite | platform::kShareRead | platform::kShareWrite;
@@ -74,7 +73,7 @@ protected:
                kGuid;
     }
 
-    TempDir dir_;
+    fakes::TempFolder dir_;
     const std::string sys_ = dir_ / "sys";
     const std::string dev_ = dir_ / "dev";
     const std::string socketFolder_ = dir_ / "vhid/hid";

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include "fakes/TempFolder.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <thread>
 
 #include "FakeSocketDevice.h"
-#include "TempDir.h"
 #include "platform/FrameCodec.h"
 #include "platform/SocketHidMessages.h"
 #include "platform/SocketHidServer.h"
@@ -19,7 +20,6 @@ namespace {
 using platform::Deadline;
 using platform::SocketHidServer;
 using testing_support::FakeSocketDevice;
-using testing_support::TempDir;
 
 // Generous: only reached when something is broken.
 constexpr int kPatienceMs = 10000;
@@ -56,7 +56,7 @@ private:
 
 class SocketHidServerTest : public ::testing::Test {
 protected:
-    TempDir dir_;
+    fakes::TempFolder dir_;
     std::string path_ = dir_ / "kbd.sock";
     FakeSocketDevice device_;
     SocketHidServer server_{path_, testing_support::SampleIdentity(), device_};
@@ -262,7 +262,7 @@ TEST_F(SocketHidServerTest, ReplacesOnlyAStaleSocket) {
 
 TEST_F(SocketHidServerTest, RefusesAnUnusablePath) {
     FakeSocketDevice device;
-    SocketHidServer tooLong(dir_.path() + "/" + std::string(200, 'x') + ".sock",
+    SocketHidServer tooLong(dir_.path().string() + "/" + std::string(200, 'x') + ".sock",
                             testing_support::SampleIdentity(), device);
     EXPECT_FALSE(tooLong.Start());
     SocketHidServer noFolder(dir_ / "missing/kbd.sock", testing_support::SampleIdentity(), device);

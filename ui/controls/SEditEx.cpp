@@ -5,6 +5,7 @@
 
 SEditEx::SEditEx(QWidget* parent) : kit::SEdit(parent) {
     AddClassTag(kTag);
+    AddEventName(kit::EventKind::KeyEnter, kKeyEnterEventName);
 }
 
 // Left button presses and releases never reach the line edit's own mouse handling. A disabled

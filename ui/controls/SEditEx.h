@@ -7,7 +7,7 @@
 class SEditEx : public kit::SEdit {
 public:
     static constexpr const wchar_t* kTag = L"editex";
-    static constexpr const char* kKeyEnterEventName = "on_key_enter";
+    static constexpr const wchar_t* kKeyEnterEventName = L"on_key_enter";
 
     explicit SEditEx(QWidget* parent = nullptr);
 

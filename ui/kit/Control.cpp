@@ -204,6 +204,11 @@ bool Control::Subscribe(EventKind kind, HandlerKey key, EventHandler handler) {
     return events_.Subscribe(kind, std::move(key), std::move(handler));
 }
 
+bool Control::Subscribe(std::wstring_view eventName, HandlerKey key, EventHandler handler) {
+    const std::optional<EventKind> kind = events_.KindNamed(eventName);
+    return kind && events_.Subscribe(*kind, std::move(key), std::move(handler));
+}
+
 bool Control::Unsubscribe(EventKind kind, const HandlerKey& key) {
     return events_.Unsubscribe(kind, key);
 }

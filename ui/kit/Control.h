@@ -82,6 +82,8 @@ public:
             [target, method](Event& event) { return (target->*method)(event); });
     }
     bool Subscribe(EventKind kind, HandlerKey key, EventHandler handler);
+    // By the name the control gave one of its own events; false for a name it does not know.
+    bool Subscribe(std::wstring_view eventName, HandlerKey key, EventHandler handler);
     bool Unsubscribe(EventKind kind, const HandlerKey& key);
     std::size_t SubscriberCount(EventKind kind) const { return events_.Count(kind); }
     // To the subscribers, then, unless one handled it, to the host window's handler.
@@ -110,6 +112,10 @@ public:
 
 protected:
     void AddClassTag(std::wstring tag) { tags_.push_back(std::move(tag)); }
+    // Names an event the control fires beside the kit's own, for subscribers by name.
+    void AddEventName(EventKind kind, std::wstring name) {
+        events_.AddEventName(kind, std::move(name));
+    }
     const QString& ShownText() const { return shown_; }
     // Shows a new text; controls that display it elsewhere than in their painting override it.
     virtual void ShowText(const QString& text);

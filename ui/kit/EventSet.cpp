@@ -27,15 +27,36 @@ std::size_t EventSet::Count(EventKind kind) const {
                       [kind](const Entry& entry) { return entry.kind == kind; }));
 }
 
+EventSet::~EventSet() {
+    *alive_ = false;
+}
+
 bool EventSet::Fire(Event& event) const {
-    // A handler may subscribe or unsubscribe while the event runs.
+    // A handler may subscribe or unsubscribe while the event runs, or destroy the control.
     const auto entries = entries_;
+    const std::shared_ptr<bool> alive = alive_;
     for (const auto& entry : entries) {
         if (entry.kind == event.kind && entry.handler(event)) {
             return true;
         }
+        if (!*alive) {
+            return true;
+        }
     }
     return false;
+}
+
+void EventSet::AddEventName(EventKind kind, std::wstring name) {
+    names_.emplace_back(std::move(name), kind);
+}
+
+std::optional<EventKind> EventSet::KindNamed(std::wstring_view name) const {
+    for (const auto& [known, kind] : names_) {
+        if (known == name) {
+            return kind;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace kit

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStyleOptionHeader>
 
+#include <algorithm>
+
 #include "ui/kit/Text.h"
 
 namespace kit {
@@ -16,8 +18,8 @@ void SHeaderCtrl::LoadItems(const pugi::xml_node& header) {
     items_.clear();
     for (const auto& item : header.children("item")) {
         const std::wstring source = Widen(item.text().get());
-        items_.push_back({source, ToQString(Translate(source)), item.attribute("width").as_int(80),
-                          SortFlag::None});
+        const int width = std::clamp(item.attribute("width").as_int(80), 0, kMaxItemWidth);
+        items_.push_back({source, ToQString(Translate(source)), width, SortFlag::None});
     }
     update();
 }
@@ -29,7 +31,8 @@ QRect SHeaderCtrl::ItemRect(int index) const {
         if (i == index) {
             return {left, 0, width, height()};
         }
-        left += width;
+        // Widths are clamped, so this sum stops at Qt's largest widget size and never wraps.
+        left = std::min(left + width, QWIDGETSIZE_MAX);
     }
     return {};
 }

@@ -15,6 +15,8 @@ namespace kit {
 class SHeaderCtrl : public QWidget, public Control {
 public:
     static constexpr const wchar_t* kTag = L"header";
+    // An item's "width" is kept within 0..kMaxItemWidth pixels.
+    static constexpr int kMaxItemWidth = 0xFFFF;
 
     explicit SHeaderCtrl(QWidget* parent = nullptr);
 

@@ -15,12 +15,22 @@ int SHostDialog::DoModal(QWidget* owner) {
     if (owner && parentWidget() != owner) {
         setParent(owner, Qt::Dialog);
     }
+    // A run starts before the initialisation, so an end request made there fixes the result
+    // and the dialog never shows.
+    ended_ = false;
+    result_ = kCancel;
     if (!IsCreated()) {
         Create();
         OnInitDialog();
     }
-    ended_ = false;
-    result_ = kCancel;
+    if (!ended_) {
+        RunModalLoop();
+    }
+    hide();
+    return result_;
+}
+
+void SHostDialog::RunModalLoop() {
     setWindowModality(Qt::ApplicationModal);
     show();
     QEventLoop loop;
@@ -29,8 +39,6 @@ int SHostDialog::DoModal(QWidget* owner) {
         loop.exec();
     }
     loop_ = nullptr;
-    hide();
-    return result_;
 }
 
 void SHostDialog::EndDialog(int result) {

@@ -32,6 +32,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void RunModalLoop();
+
     QEventLoop* loop_ = nullptr;
     bool ended_ = false;
     int result_ = kCancel;

@@ -207,8 +207,15 @@ void STabCtrl::mousePressEvent(QMouseEvent* event) {
     }
 }
 
+// Hovering the control is a change of its state, which the title area shows.
+void STabCtrl::enterEvent(QEnterEvent* event) {
+    update(TitleRect());
+    QWidget::enterEvent(event);
+}
+
 void STabCtrl::leaveEvent(QEvent* event) {
     SetHovered(-1);
+    update(TitleRect());
     QWidget::leaveEvent(event);
 }
 

@@ -1,0 +1,63 @@
+#include "fakes/TempFolder.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/AtomicFile.h"
+#include "platform/ProgramDir.h"
+
+namespace fakes {
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vhk-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) {
+        path_ = pattern;
+    }
+}
+
+TempFolder::~TempFolder() {
+    if (!path_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+}
+
+std::size_t TempFolder::EntryCount() const {
+    std::error_code error;
+    const auto count = std::distance(std::filesystem::directory_iterator(path_, error), {});
+    return static_cast<std::size_t>(count);
+}
+
+std::optional<std::string> ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& bytes) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool Exists(const std::filesystem::path& path) {
+    return std::filesystem::symlink_status(path).type() != std::filesystem::file_type::not_found;
+}
+
+void TempFolderTest::SetUp() {
+    ASSERT_FALSE(dir_.empty());
+    platform::SetProgramDirectoryForTesting(dir_.wstring());
+}
+
+void TempFolderTest::TearDown() {
+    platform::SetWriteFaultForTesting(std::nullopt);
+    platform::SetProgramDirectoryForTesting(L"");
+}
+
+}  // namespace fakes
