@@ -11,6 +11,9 @@ echo "== normal build"
 scripts/setup.sh build
 ctest --test-dir build "${ctest_args[@]}"
 
+echo "== real-kernel tests in a qemu guest (HID backend, driver daemons, device console tool)"
+tests/guest/run-guest-tests.sh build
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build, LeakSanitizer on"
 scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVHK_SANITIZER=address
 # tests/lsan.supp names only leaks inside third-party libraries.

@@ -289,7 +289,7 @@ TEST_F(SocketDeviceTest, SkipsSocketDevicesThatAnswerNonsense) {
     }
 }
 
-TEST_F(SocketDeviceTest, EveryCallFailsOnceTheDeviceIsGone) {
+TEST_F(SocketDeviceTest, EveryCallFailsWhileTheDeviceIsGoneAndWorksWhenItIsBack) {
     ASSERT_TRUE(server_.Start());
     const auto handle = platform_->Open(ControlPath(), kReadWrite);
     ASSERT_TRUE(handle);
@@ -306,9 +306,9 @@ TEST_F(SocketDeviceTest, EveryCallFailsOnceTheDeviceIsGone) {
     EXPECT_FALSE(platform_->Open(ControlPath(), kReadWrite));
     EXPECT_TRUE(ListedPaths().empty());
 
-    ASSERT_TRUE(server_.Start());  // plugged in again: a new open works, the old handle stays dead
+    ASSERT_TRUE(server_.Start());  // plugged in again: a new open works, and the old handle
     EXPECT_TRUE(platform_->Open(ControlPath(), kReadWrite));
-    EXPECT_FALSE(handle->SetFeature(report, sizeof report));
+    EXPECT_TRUE(handle->SetFeature(report, sizeof report));
 }
 
 // Holds every write until the test lets it go, like a device that stopped answering.
@@ -331,7 +331,7 @@ private:
     bool release_ = false;
 };
 
-TEST_F(SocketDeviceTest, WriteGivesUpAtItsLimitAndTheConnectionEnds) {
+TEST_F(SocketDeviceTest, WriteGivesUpAtItsLimitAndTheNextCallConnectsAfresh) {
     StuckDevice stuck;
     platform::SocketHidServer server(socketFolder_ + "/stuck.sock",
                                      testing_support::SampleIdentity(), stuck);
@@ -343,8 +343,8 @@ TEST_F(SocketDeviceTest, WriteGivesUpAtItsLimitAndTheConnectionEnds) {
     const uint8_t report[8] = {7};
     EXPECT_EQ(handle->Write(report, sizeof report, 50), -1);
     stuck.Release();
-    // The late reply must not be taken for the answer to a later request.
-    EXPECT_FALSE(handle->SetFeature(report, sizeof report));
+    // The late reply goes with the dropped connection; the next request has one of its own.
+    EXPECT_TRUE(handle->SetFeature(report, sizeof report));
     server.Stop();
 }
 

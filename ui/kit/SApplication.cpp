@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "platform/Trace.h"
+#include "ui/kit/SHostWnd.h"
 #include "ui/kit/StandardControls.h"
 #include "ui/kit/Text.h"
 
@@ -111,10 +112,16 @@ TranslatorPtr SApplication::LoadTranslator(std::wstring_view name) const {
 }
 
 int SApplication::Run(SHostWnd& mainWindow) {
+    // A window destroyed before the loop (no keyboard at start) has asked for the end already,
+    // when no loop was there to hear it.
+    if (mainWindow.IsDestroyed()) {
+        return kMainWindowQuitCode;
+    }
     mainWindow_ = &mainWindow;
     QApplication::setQuitOnLastWindowClosed(false);
     const int code = QApplication::exec();
     mainWindow_ = nullptr;
+    mainWindow.DestroyWindow();
     return code;
 }
 

@@ -63,7 +63,9 @@ public:
     // The translator of the resource "translator:<name>" ("language" element), or null.
     TranslatorPtr LoadTranslator(std::wstring_view name) const;
 
-    // Runs the message loop until the main window is destroyed; answers the loop's exit code.
+    // Runs the message loop until the main window is destroyed; answers the loop's exit code
+    // (kMainWindowQuitCode at once for a window destroyed before). The window is destroyed
+    // when the loop ends, if it still exists.
     int Run(SHostWnd& mainWindow);
     SHostWnd* MainWindow() const { return mainWindow_; }
     // The exit code that ends the loop when the main window is destroyed.

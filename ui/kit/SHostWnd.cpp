@@ -11,7 +11,7 @@
 namespace kit {
 
 SHostWnd::SHostWnd(std::wstring layout, QWidget* parent)
-    : QWidget(parent, Qt::Window),
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       Control(static_cast<QWidget&>(*this)),
       layout_(std::move(layout)) {
     AddClassTag(kTag);
@@ -29,7 +29,32 @@ bool SHostWnd::Create() {
     LayoutBuilder builder(*app);
     builder.ApplyAttributes(*this, root);
     builder.CreateChildren(*this, root);
+    if (!resizable_ && HasLayoutSize()) {
+        setFixedSize(size());
+    }
     return true;
+}
+
+void SHostWnd::InitWindow() {
+    if (initialised_ || destroyed_) {
+        return;
+    }
+    initialised_ = true;
+    OnInitWindow();
+}
+
+void SHostWnd::setVisible(bool visible) {
+    if (visible && !initialised_) {
+        InitWindow();
+    }
+    if (visible && destroyed_) {
+        return;
+    }
+    QWidget::setVisible(visible);
+}
+
+bool SHostWnd::event(QEvent* event) {
+    return postLink_.Deliver(*event) || QWidget::event(event);
 }
 
 bool SHostWnd::OnEvent(Event& event) {
@@ -53,6 +78,7 @@ void SHostWnd::DestroyWindow() {
         return;
     }
     destroyed_ = true;
+    postLink_.Cut();
     OnDestroy();
     hide();
     SApplication* app = SApplication::Current();
@@ -64,6 +90,10 @@ void SHostWnd::DestroyWindow() {
 bool SHostWnd::SetAttribute(std::wstring_view name, std::wstring_view value) {
     if (IEquals(name, L"trCtx")) {
         context_ = std::wstring(value);
+        return true;
+    }
+    if (IEquals(name, L"resizable")) {
+        resizable_ = value == L"1";
         return true;
     }
     if (IEquals(name, L"title")) {

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "ui/kit/Control.h"
+#include "ui/kit/HostPoster.h"
 
 namespace kit {
 
-// A top-level window built from a layout resource. Controls' events that their subscribers
-// leave unhandled come to OnEvent; menu and tray commands come to OnMenuCommand.
+// A top-level window built from a layout resource, without the system frame (layouts carry
+// their own caption and buttons) and of the layout's fixed size unless the root says
+// resizable="1". Controls' events that their subscribers leave unhandled come to OnEvent; menu
+// and tray commands come to OnMenuCommand; other threads reach it through Poster().
 class SHostWnd : public QWidget, public Control {
 public:
     static constexpr const wchar_t* kTag = L"hostwnd";
@@ -21,6 +24,9 @@ public:
     // malformed; the window is then empty.
     bool Create();
     bool IsCreated() const { return created_; }
+    // Runs OnInitWindow once. Showing the window runs it first if nobody did.
+    void InitWindow();
+    bool IsInitialised() const { return initialised_; }
 
     virtual bool OnEvent(Event& event);
     // The handler that OnEvent calls unless a subclass replaces OnEvent.
@@ -35,11 +41,19 @@ public:
     // Hides the window for good; the main window's destruction ends the message loop.
     void DestroyWindow();
     bool IsDestroyed() const { return destroyed_; }
+    // A destroyed window never shows again.
+    void setVisible(bool visible) override;
+
+    // Tasks posted through it run on this window's thread; dropped once the window is gone.
+    HostPoster Poster() const { return postLink_.Poster(); }
 
     bool SetAttribute(std::wstring_view name, std::wstring_view value) override;
 
 protected:
+    // The window's initialisation, after Create and before it is first shown.
+    virtual void OnInitWindow() {}
     virtual void OnDestroy() {}
+    bool event(QEvent* event) override;
     void ShowText(const QString& text) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -49,7 +63,10 @@ private:
     std::wstring context_;
     EventHandler handler_;
     bool created_ = false;
+    bool initialised_ = false;
     bool destroyed_ = false;
+    bool resizable_ = false;
+    HostPostLink postLink_{*this};
 };
 
 }  // namespace kit

@@ -1,0 +1,262 @@
+// The main window in this process against the simulator as its own process: the clicks a
+// black-box run cannot make (panel controls, the reset confirmation, menu commands), with
+// what the keyboard received read from the simulator's records.
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <memory>
+
+#include "PanelCases.h"
+#include "ProgramRun.h"
+#include "TestMain.h"
+#include "app/AppConfig.h"
+#include "app/Startup.h"
+#include "fakes/TraceCapture.h"
+#include "platform/ProgramDir.h"
+#include "ui/controls/ProgramControls.h"
+#include "ui/kit/SApplication.h"
+#include "ui/kit/SButton.h"
+#include "ui/kit/SWindow.h"
+#include "ui/main/CMainDlg.h"
+#include "ui/main/MainPanels.h"
+#include "uires/NamedIds.h"
+
+namespace {
+
+using blackbox::KeyboardRecord;
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+    std::string text;
+    char byte[4];
+    for (const uint8_t value : bytes) {
+        std::snprintf(byte, sizeof byte, text.empty() ? "%02x" : " %02x", value);
+        text += byte;
+    }
+    return text;
+}
+
+// The main window of a program folder of its own, over the simulator of that folder, set up
+// as the program's start-up does.
+class WindowRun {
+public:
+    explicit WindowRun(const std::string& firmware = "1.0") {
+        started_ = run.StartSimulator(firmware);
+        setenv("VHID_ROOT", run.root().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (run.folder() + "/run").c_str(), 1);
+        const std::wstring dir(run.programDir().begin(), run.programDir().end());
+        platform::SetProgramDirectoryForTesting(dir);
+        app = std::make_unique<kit::SApplication>(dir + L"/uires");
+        app->NamedIds().Set(uires::NamedIds());
+        app->LoadUiDef(L"uidef:xml_init");
+        AppConfig::instance().load(dir + L"/config.xml");
+        InstallLanguage(*app, Language::English);
+        RegisterProgramControls(app->Factory());
+        LoadDataFiles(dir);
+        window = std::make_unique<CMainDlg>();
+        window->Create();
+        window->InitWindow();
+    }
+    ~WindowRun() {
+        window.reset();
+        app.reset();
+        platform::SetProgramDirectoryForTesting({});
+    }
+
+    bool Started() const { return started_ && !window->IsDestroyed(); }
+    std::vector<KeyboardRecord> SetFeaturesAfter(int64_t seq) const {
+        std::vector<KeyboardRecord> sets;
+        for (const KeyboardRecord& record : run.KeyboardRecords()) {
+            if (record.seq > seq && record.request == "set_feature") {
+                sets.push_back(record);
+            }
+        }
+        return sets;
+    }
+    // Waits for the start-up lighting and the delayed report; the last record's number.
+    int64_t WaitStartedUp() const {
+        if (!QTest::qWaitFor([this] { return SetFeaturesAfter(0).size() >= 4; }, 20000)) {
+            return 0;
+        }
+        const auto records = run.KeyboardRecords();
+        return records.empty() ? 0 : records.back().seq;
+    }
+    QString ProgramFile(const char* name) const {
+        return QString::fromStdString(run.ReadProgramFile(name));
+    }
+    std::wstring VersionLabel() const {
+        return window->FindChildByName2<kit::SStatic>(L"version")->GetWindowText();
+    }
+    // Answers the next message box with its first or second button.
+    static void AnswerNextBox(const wchar_t* button) {
+        KitWarnings::ShowWithoutDisplayForTesting(true);
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, button] {
+            QWidget* box = QApplication::activeModalWidget();
+            kit::Control* control = box ? kit::Control::From(box) : nullptr;
+            if (!control) {
+                return;
+            }
+            timer->stop();
+            timer->deleteLater();
+            if (auto* choice = control->FindChildByName2<kit::SButton>(button)) {
+                choice->click();
+            }
+        });
+        timer->start(20);
+    }
+
+    blackbox::ProgramRun run;
+    std::unique_ptr<kit::SApplication> app;
+    std::unique_ptr<CMainDlg> window;
+
+private:
+    bool started_ = false;
+};
+
+}  // namespace
+
+class MainWindowSimTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { KitWarnings::ShowWithoutDisplayForTesting(false); }
+
+    void panelCasesReachTheKeyboardPacedAndSaved() {
+        for (const PanelCase& row : PanelCases()) {
+            WindowRun run;
+            QVERIFY2(run.Started(), row.name);
+            const int64_t startedAt = run.WaitStartedUp();
+            const int64_t lastStartReport = run.SetFeaturesAfter(0).at(2).t;
+            for (const UserAction& action : row.actions) {
+                Perform(*run.window, action);
+            }
+            const auto sets = run.SetFeaturesAfter(startedAt);
+            QCOMPARE(sets.size(), row.reports.size());
+            int64_t last = lastStartReport;
+            for (std::size_t i = 0; i < sets.size(); ++i) {
+                QCOMPARE(sets[i].bytes, Hex(row.reports[i]));
+                QVERIFY2(sets[i].accepted, row.name);
+                // Whole milliseconds on both sides of the socket.
+                QVERIFY2(sets[i].t - last >= 99, row.name);
+                last = sets[i].t;
+            }
+            QVERIFY2(SavedEffect(run.ProgramFile("ledeffect.xml"), row.effect) == row.slot,
+                     row.name);
+            QVERIFY2(SavedSideLevel(run.ProgramFile("sidemodel.xml"), row.side) == row.sideLevel,
+                     row.name);
+        }
+    }
+
+    void confirmedResetSurvivesTheKeyboardRestart() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        run.WaitStartedUp();
+        Perform(*run.window, SelectEffect(5));
+        QVERIFY(run.ProgramFile("ledeffect.xml").contains("sel=\"5\""));
+        const int64_t before = run.run.KeyboardRecords().back().seq;
+        WindowRun::AnswerNextBox(L"button1st");
+        run.window->FindChildByName2<kit::SButton>(L"btn_restore_factory")->click();
+        DeviceStatus& status = run.window->Panels().Status();
+        QVERIFY(status.resetPending());
+        QVERIFY(run.ProgramFile("ledeffect.xml").contains("sel=\"0\""));
+        const auto records = run.run.KeyboardRecords();
+        QVERIFY(std::any_of(records.begin(), records.end(), [&](const KeyboardRecord& record) {
+            return record.seq > before && record.request == "write" &&
+                   record.bytes == "07 f0 aa 00 00 00 00 00" && record.accepted;
+        }));
+        // The keyboard restarts: it leaves and comes back, and the program goes on.
+        QVERIFY(QTest::qWaitFor([&] { return !status.resetPending(); }, 20000));
+        QVERIFY(!run.window->IsDestroyed());
+        QVERIFY(run.window->Context().keyboard.IsOpen());
+    }
+
+    void cancelledResetChangesNothing() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        const int64_t startedAt = run.WaitStartedUp();
+        Perform(*run.window, SelectEffect(5));
+        const QString effects = run.ProgramFile("ledeffect.xml");
+        WindowRun::AnswerNextBox(L"button2nd");
+        run.window->FindChildByName2<kit::SButton>(L"btn_restore_factory")->click();
+        QVERIFY(!run.window->Panels().Status().resetPending());
+        QCOMPARE(run.ProgramFile("ledeffect.xml"), effects);
+        QCOMPARE(run.SetFeaturesAfter(startedAt).size(), std::size_t(1));
+        for (const KeyboardRecord& record : run.run.KeyboardRecords()) {
+            QVERIFY(record.request != "write");
+        }
+    }
+
+    void versionLabelInBothLanguages() {
+        const struct {
+            const char* firmware;
+            const wchar_t* english;
+            const wchar_t* number;  // after the translated "Firmware"; empty for version 0
+        } versions[] = {{"0.0", L"Firmware: Early version", L""},
+                        {"1.0", L"Firmware: v1.0", L": v1.0"},
+                        {"1.10", L"Firmware: v1.10", L": v1.10"}};
+        for (const auto& version : versions) {
+            WindowRun run(version.firmware);
+            QVERIFY(run.Started());
+            QCOMPARE(QString::fromStdWString(run.VersionLabel()),
+                     QString::fromStdWString(version.english));
+            QVERIFY(run.window->SwitchLanguage(Language::Chinese));
+            run.window->ShowFirmwareVersion();
+            const auto& translators = run.app->Translators();
+            const std::wstring firmware = translators.Translate(L"", L"Firmware");
+            QVERIFY(firmware != L"Firmware");
+            const std::wstring expected = *version.number
+                                              ? firmware + version.number
+                                              : firmware + translators.Translate(L"", L": ") +
+                                                    translators.Translate(L"", L"Early version");
+            QCOMPARE(QString::fromStdWString(run.VersionLabel()),
+                     QString::fromStdWString(expected));
+        }
+    }
+
+    void firmwareCheckAtTheLatestVersionDoesNotReopen() {
+        WindowRun run("1.0");
+        QVERIFY(run.Started());
+        const int64_t startedAt = run.WaitStartedUp();
+        fakes::TraceCapture traces;
+        run.window->OnCommand(1);
+        QVERIFY(
+            traces.Contains("Warning: The firmware is already the latest version and no "
+                            "upgrade is required.\n"));
+        for (const KeyboardRecord& record : run.run.KeyboardRecords()) {
+            QVERIFY(record.seq <= startedAt);
+        }
+        // At another version the check opens the keyboard again and asks once more.
+        QVERIFY(run.run.Control("firmware 1.3"));
+        run.window->OnCommand(1);
+        QCOMPARE(QString::fromStdWString(run.VersionLabel()), QString("Firmware: v1.3"));
+    }
+
+    // Pictures of the four effect pages for the documentation, when asked for.
+    void effectPagePictures() {
+        const char* folder = std::getenv("VHK_SCREENSHOT_DIR");
+        if (!folder) {
+            QSKIP("VHK_SCREENSHOT_DIR not set");
+        }
+        WindowRun run;
+        QVERIFY(run.Started());
+        run.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(run.window.get()));
+        // Each selection changes the list, so each page is shown in turn.
+        const struct {
+            int effect;
+            int page;
+        } pages[] = {{5, 0}, {10, 1}, {0, 2}, {21, 3}};
+        for (const auto& page : pages) {
+            Perform(*run.window, SelectEffect(page.effect));
+            QTest::qWait(50);
+            const QString path = QString("%1/lighting-page-%2.png").arg(folder).arg(page.page);
+            QVERIFY(run.window->grab().save(path));
+        }
+    }
+};
+
+static RegisterTest<MainWindowSimTest> registerMainWindowSimTest;
+
+#include "MainWindowSimTest.moc"

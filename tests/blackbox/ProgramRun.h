@@ -1,0 +1,66 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace blackbox {
+
+// Generous: these bound waits for something that should happen soon, never a speed.
+constexpr std::chrono::seconds kPatience{20};
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = kPatience);
+
+// One report the simulated keyboard received, from its records.
+struct KeyboardRecord {
+    int64_t seq = 0;
+    int64_t t = 0;        // milliseconds since the simulator started
+    std::string request;  // "set_feature", "get_feature", "write"
+    std::string bytes;    // "07 ff ff 00 05 02 00 00"
+    bool accepted = false;
+};
+
+// One run of the built program against the simulator, each as its own process, in a
+// temporary folder of their own: the simulator's root, a private runtime folder, and a
+// program folder with a copy of the program, its configuration and its resources.
+class ProgramRun {
+public:
+    ProgramRun();
+    // Ends both processes (the program first) and removes the folder.
+    ~ProgramRun();
+
+    // Puts a data file into the program folder before the start.
+    void WriteProgramFile(const std::string& name, const std::string& content);
+    std::string ReadProgramFile(const std::string& name) const;
+    const std::string& root() const { return root_; }
+    const std::string& programDir() const { return program_; }
+    const std::string& folder() const { return folder_; }
+
+    bool StartSimulator(const std::string& firmware = "1.0");
+    bool StartProgram();
+    // The program's exit code once it ended by itself, or nothing when it still runs after
+    // the patience.
+    std::optional<int> WaitProgramExit();
+    bool ProgramRunning();
+    std::string ProgramErrors() const;
+
+    // The answer lines of a vhidsim-ctl command; nothing on failure.
+    std::optional<std::vector<std::string>> Control(const std::string& command) const;
+    std::vector<KeyboardRecord> KeyboardRecords() const;
+    // The filter driver's records as JSON lines.
+    std::vector<std::string> FilterRecords() const;
+
+private:
+    std::string folder_;
+    std::string root_;
+    std::string program_;
+    pid_t simulator_ = -1;
+    pid_t programPid_ = -1;
+    std::optional<int> programExit_;
+};
+
+}  // namespace blackbox

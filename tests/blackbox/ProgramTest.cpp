@@ -1,0 +1,162 @@
+// The built program against the simulated keyboard, each as its own process: what the
+// keyboard receives at start, a missing keyboard, and the keyboard or other devices coming
+// and going.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "ProgramRun.h"
+#include "platform/SocketHidServer.h"
+#include "sim/Descriptors.h"
+
+namespace blackbox {
+namespace {
+
+constexpr const char* kVersionQuery = "07 f1 00 00 00 00 00 00";
+constexpr const char* kDefaultSideReport = "07 ff ff 20 00 00 40 00";
+
+std::vector<KeyboardRecord> SetFeatures(const std::vector<KeyboardRecord>& records) {
+    std::vector<KeyboardRecord> sets;
+    std::copy_if(records.begin(), records.end(), std::back_inserter(sets),
+                 [](const KeyboardRecord& record) { return record.request == "set_feature"; });
+    return sets;
+}
+
+// The program has sent the start-up lighting and the delayed effect report after it.
+bool StartedUp(const ProgramRun& run) {
+    return SetFeatures(run.KeyboardRecords()).size() >= 4;
+}
+
+// A device of its own beside the simulator's, answering nothing.
+class QuietDevice : public platform::ISocketHidBehaviour {
+public:
+    int OnSetFeature(const std::vector<uint8_t>&) override { return EPIPE; }
+    int OnGetFeature(uint8_t, uint16_t, std::vector<uint8_t>&) override { return EPIPE; }
+    int OnWrite(const std::vector<uint8_t>&) override { return EPIPE; }
+};
+
+std::unique_ptr<platform::SocketHidServer> OfferDevice(const ProgramRun& run, const char* name,
+                                                       uint16_t vendor, uint8_t interfaceNumber,
+                                                       QuietDevice& behaviour) {
+    platform::SocketHidIdentity identity;
+    identity.vendorId = vendor;
+    identity.productId = 0x0E24;
+    identity.hasInterfaceNumber = true;
+    identity.interfaceNumber = interfaceNumber;
+    identity.interfaceCount = 2;
+    identity.reportDescriptor = sim::ControlInterfaceDescriptor(2);
+    auto server = std::make_unique<platform::SocketHidServer>(run.root() + "/hid/" + name, identity,
+                                                              behaviour);
+    return server->Start() ? std::move(server) : nullptr;
+}
+
+// The filter driver's client numbers seen so far.
+std::vector<std::string> FilterClients(const ProgramRun& run) {
+    std::vector<std::string> clients;
+    for (const std::string& line : run.FilterRecords()) {
+        const auto at = line.find("\"client\":");
+        if (at != std::string::npos) {
+            const std::string client = line.substr(at + 9, line.find_first_of(",}", at) - at - 9);
+            if (std::find(clients.begin(), clients.end(), client) == clients.end()) {
+                clients.push_back(client);
+            }
+        }
+    }
+    return clients;
+}
+
+TEST(ProgramTest, WithoutKeyboardWarnsStartsNoWorkerAndEnds) {
+    ProgramRun run;
+    ASSERT_TRUE(run.StartSimulator());
+    ASSERT_TRUE(run.Control("unplug"));
+    ASSERT_TRUE(run.StartProgram());
+    const auto exitCode = run.WaitProgramExit();
+    ASSERT_TRUE(exitCode.has_value()) << run.ProgramErrors();
+    EXPECT_NE(run.ProgramErrors().find("Warning: Please insert USB device!\n"), std::string::npos)
+        << run.ProgramErrors();
+    EXPECT_TRUE(run.KeyboardRecords().empty());
+    // No filter channel was started: the driver never heard of the program.
+    EXPECT_TRUE(FilterClients(run).empty());
+}
+
+TEST(ProgramTest, StartSendsTheVersionQueryTheLightingAndTheDelayedReport) {
+    ProgramRun run;
+    ASSERT_TRUE(run.StartSimulator());
+    ASSERT_TRUE(run.StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return StartedUp(run); })) << run.ProgramErrors();
+    const std::vector<KeyboardRecord> records = run.KeyboardRecords();
+    ASSERT_GE(records.size(), 5u);
+    EXPECT_EQ(records[0].request, "set_feature");
+    EXPECT_EQ(records[0].bytes, kVersionQuery);
+    EXPECT_EQ(records[1].request, "get_feature");
+    const std::vector<KeyboardRecord> sets = SetFeatures(records);
+    ASSERT_EQ(sets.size(), 4u);
+    EXPECT_EQ(sets[1].bytes, "07 ff ff 00 05 02 00 00");
+    EXPECT_EQ(sets[2].bytes, kDefaultSideReport);
+    EXPECT_EQ(sets[3].bytes, "07 ff ff 00 05 02 00 00");
+    // Paced, and the delayed report about two seconds after it was posted (the clocks of the
+    // two processes round to whole milliseconds).
+    EXPECT_GE(sets[2].t - sets[1].t, 99);
+    EXPECT_GE(sets[3].t - sets[2].t, 1999);
+    const std::string effects = run.ReadProgramFile("ledeffect.xml");
+    EXPECT_NE(effects.find("sel=\"0\""), std::string::npos) << effects;
+    EXPECT_NE(run.ReadProgramFile("sidemodel.xml").find("sel=\"0\""), std::string::npos);
+}
+
+TEST(ProgramTest, DelayedReportKeepsTheStoredByteOrder) {
+    ProgramRun run;
+    std::string items;
+    items += "\t<item speed=\"1\" brightness=\"3\" deriction=\"1\" selection=\"2\"/>\n";
+    for (int i = 1; i < 22; ++i) {
+        items += "\t<item speed=\"2\" brightness=\"5\" deriction=\"0\" selection=\"1\"/>\n";
+    }
+    run.WriteProgramFile("ledeffect.xml",
+                         "<?xml version=\"1.0\"?>\n<effect sel=\"0\">\n" + items + "</effect>\n");
+    ASSERT_TRUE(run.StartSimulator());
+    ASSERT_TRUE(run.StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return StartedUp(run); })) << run.ProgramErrors();
+    const std::vector<KeyboardRecord> sets = SetFeatures(run.KeyboardRecords());
+    ASSERT_EQ(sets.size(), 4u);
+    EXPECT_EQ(sets[1].bytes, "07 ff ff 00 03 01 01 01");  // origin mapped, then direction
+    EXPECT_EQ(sets[3].bytes, "07 ff ff 00 03 01 01 02");  // direction, then origin as stored
+}
+
+TEST(ProgramTest, UnpluggingTheKeyboardEndsTheProgram) {
+    ProgramRun run;
+    ASSERT_TRUE(run.StartSimulator());
+    ASSERT_TRUE(run.StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return StartedUp(run); })) << run.ProgramErrors();
+    ASSERT_TRUE(run.Control("unplug"));
+    const auto exitCode = run.WaitProgramExit();
+    ASSERT_TRUE(exitCode.has_value()) << run.ProgramErrors();
+    EXPECT_EQ(*exitCode, 1);
+}
+
+TEST(ProgramTest, OtherDevicesComingAndGoingLeaveTheKeyboardAlone) {
+    ProgramRun run;
+    ASSERT_TRUE(run.StartSimulator());
+    ASSERT_TRUE(run.StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return StartedUp(run); })) << run.ProgramErrors();
+    ASSERT_TRUE(WaitFor([&] { return !FilterClients(run).empty(); }));
+    const std::size_t reports = run.KeyboardRecords().size();
+    const std::size_t clients = FilterClients(run).size();
+
+    // Another vendor's device: only the filter device is opened again.
+    QuietDevice quiet;
+    auto other = OfferDevice(run, "other.sock", 0x046D, 1, quiet);
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(WaitFor([&] { return FilterClients(run).size() > clients; }));
+    // Another interface of the keyboard comes and goes: the program goes on.
+    auto sibling = OfferDevice(run, "keyboard-if0-extra.sock", 0x1A2C, 0, quiet);
+    ASSERT_TRUE(sibling);
+    sibling->Stop();
+    other->Stop();
+    EXPECT_TRUE(run.ProgramRunning());
+    EXPECT_EQ(run.KeyboardRecords().size(), reports);
+    ASSERT_TRUE(run.Control("unplug"));
+    EXPECT_TRUE(run.WaitProgramExit().has_value());
+}
+
+}  // namespace
+}  // namespace blackbox

@@ -1,0 +1,226 @@
+#include "ui/main/CMainDlg.h"
+
+#include "engine/VHidev.h"
+#include "hid/HidDiscovery.h"
+#include "keymap/KeyRecordTable.h"
+#include "lighting/LedEffectTable.h"
+#include "lighting/SideLightTable.h"
+#include "platform/Trace.h"
+#include "ui/controls/CoordButtonImage.h"
+#include "ui/kit/SApplication.h"
+#include "ui/kit/SButton.h"
+#include "ui/kit/SMenu.h"
+#include "ui/main/InstanceMark.h"
+#include "ui/main/KeyMarks.h"
+#include "ui/main/MainPanels.h"
+
+CMainDlg::CMainDlg()
+    : kit::SHostWnd(kLayout),
+      filterChannel_(std::make_unique<FilterChannel>()),
+      engine_(std::make_unique<KeyActionEngine>(KeyRecordTable::Instance(), VHidev::Instance(),
+                                                filterChannel_->Device())),
+      delayedTasks_(std::make_unique<RunableThread<0>>()),
+      lighting_(keyboard_, LedEffectTable::Instance(), SideLightTable::Instance()),
+      context_{*this, keyboard_, lighting_, *filterChannel_, *engine_, *delayedTasks_},
+      panels_(std::make_unique<MainPanels>(context_)) {
+    AddPart(*panels_);
+    AddPart(keyAssignment_);
+}
+
+CMainDlg::~CMainDlg() {
+    deviceMonitor_.reset();
+    VHidev::Instance().ReleaseAll();
+    // No key event may start the player again once it is stopped.
+    filterChannel_->RemoveObserver(this, &CMainDlg::OnFilterKeyEvent);
+    delayedTasks_.reset();
+    engine_.reset();
+    filterChannel_.reset();
+}
+
+int CMainDlg::OnInitDialog() {
+    kit::SApplication* app = kit::SApplication::Current();
+    instanceName_ = app ? InstanceName(*app) : std::wstring();
+    SetInstanceMark(*this, instanceName_);
+    WatchDevices();
+
+    keyboardPicture_ = FindChildByName2<CoordButtonImage>(L"img_keyboard");
+    if (keyboardPicture_) {
+        keyboardPicture_->SetClickListener(this);
+    }
+    for (IMainWindowPart* part : parts_) {
+        part->FindControls(*this);
+    }
+    lighting_.StampLastCommandTime();
+    for (IMainWindowPart* part : parts_) {
+        if (!part->Connect()) {
+            return 0;
+        }
+    }
+    MarkAssignedKeys();
+    for (IMainWindowPart* part : parts_) {
+        part->Start();
+    }
+    StartFilterChannel();
+    return 0;
+}
+
+void CMainDlg::WatchDevices() {
+    const kit::HostPoster poster = Poster();
+    deviceMonitor_ = RegisterDeviceInterfaceNotification(
+        [this, poster](platform::DeviceChange change, const std::wstring& path) {
+            poster.Post([this, change, path] { OnDeviceChange(change, path); });
+        });
+}
+
+void CMainDlg::StartFilterChannel() {
+    filterChannel_->AddObserver(this, &CMainDlg::OnFilterKeyEvent);
+    filterChannel_->Device().Open();
+    filterChannel_->StartMonitor();
+    engine_->UpdateFilterKeys();
+}
+
+int32_t CMainDlg::OnFilterKeyEvent(uint16_t usagePage, uint16_t usage, bool pressed) {
+    return engine_->OnFilterKeyEvent(usagePage, usage, pressed);
+}
+
+void CMainDlg::OnDestroy() {
+    RemoveInstanceMark(*this, instanceName_);
+}
+
+void CMainDlg::showEvent(QShowEvent* event) {
+    platform::Trace("main window: shown\n");
+    kit::SHostWnd::showEvent(event);
+}
+
+void CMainDlg::hideEvent(QHideEvent* event) {
+    platform::Trace("main window: hidden\n");
+    kit::SHostWnd::hideEvent(event);
+}
+
+bool CMainDlg::OnEvent(kit::Event& event) {
+    if (event.kind == kit::EventKind::Command && OnNamedCommand(event.name)) {
+        return true;
+    }
+    for (IMainWindowPart* part : parts_) {
+        if (part->OnEvent(event)) {
+            return true;
+        }
+    }
+    return kit::SHostWnd::OnEvent(event);
+}
+
+bool CMainDlg::OnNamedCommand(const std::wstring& name) {
+    if (name == L"btn_more") {
+        ShowMoreMenu();
+    } else if (name == L"btn_close") {
+        DestroyWindow();
+    } else if (name == L"btn_min") {
+        hide();
+    } else if (name == L"btn_max") {
+        showMaximized();
+    } else if (name == L"btn_restore") {
+        showNormal();
+    } else if (name == L"zh_cn") {
+        SwitchLanguage(Language::Chinese);
+    } else if (name == L"jp") {
+        SwitchLanguage(Language::English);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void CMainDlg::OnCommand(int id) {
+    if (id == kCommandClose) {
+        // Like the system's close request, after the menu that carried it has gone.
+        Poster().Post([this] { close(); });
+        return;
+    }
+    for (IMainWindowPart* part : parts_) {
+        if (part->OnCommand(id)) {
+            return;
+        }
+    }
+}
+
+void CMainDlg::OnDeviceChange(platform::DeviceChange change, const std::wstring& path) {
+    for (IMainWindowPart* part : parts_) {
+        part->OnDeviceChange(change, path);
+    }
+}
+
+bool CMainDlg::OnCoordButtonClick(int keyId, const std::wstring& keyName, int transition,
+                                  unsigned /*keyFlags*/, int /*x*/, int /*y*/) {
+    for (IMainWindowPart* part : parts_) {
+        if (part->OnKeyClick(keyId, keyName, transition)) {
+            break;
+        }
+    }
+    return false;
+}
+
+void CMainDlg::ShowMoreMenu() {
+    auto* button = FindChildByID2<kit::SImageButton>(kMoreButtonId);
+    if (!button) {
+        return;
+    }
+    const QWidget& widget = button->Widget();
+    const QPoint bottomLeft = widget.mapToGlobal(QPoint(0, widget.height()));
+    kit::SMenu menu;
+    if (menu.LoadMenu(L"smenuex:menu_more")) {
+        menu.Popup(bottomLeft, *this);
+    }
+}
+
+bool CMainDlg::SwitchLanguage(Language language) {
+    kit::SApplication* app = kit::SApplication::Current();
+    return app && ::SwitchLanguage(*app, *this, language);
+}
+
+void CMainDlg::MarkAssignedKeys() {
+    kit::SApplication* app = kit::SApplication::Current();
+    if (keyboardPicture_ && app) {
+        ::MarkAssignedKeys(*keyboardPicture_, KeyRecordTable::Instance().Records(),
+                           app->Translators());
+    }
+}
+
+void CMainDlg::ShowEffect(bool reselect) {
+    panels_->Panel().ShowEffect(reselect);
+}
+
+void CMainDlg::ReadEffectControls() {
+    panels_->Panel().ReadEffectControls();
+}
+
+void CMainDlg::OnEffectSelected() {
+    panels_->Panel().OnEffectSelected();
+}
+
+void CMainDlg::OnEffectControlChanged() {
+    panels_->Panel().OnEffectControlChanged();
+}
+
+void CMainDlg::ShowSideLight(bool reselect) {
+    panels_->Panel().ShowSideLight(reselect);
+}
+
+void CMainDlg::OnSideModeSelected() {
+    panels_->Panel().OnSideModeSelected();
+}
+
+void CMainDlg::OnSideLevelChanged() {
+    panels_->Panel().OnSideLevelChanged();
+}
+
+void CMainDlg::ShowFirmwareVersion() {
+    panels_->Status().ShowFirmwareVersion();
+}
+
+void CMainDlg::CheckFirmwareUpgrade() {
+    panels_->Status().CheckFirmwareUpgrade();
+}
+
+void CMainDlg::RestoreFactory() {
+    panels_->Reset().RestoreFactory();
+}

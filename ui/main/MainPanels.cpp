@@ -1,0 +1,82 @@
+#include "ui/main/MainPanels.h"
+
+#include "lighting/LedEffectTable.h"
+#include "lighting/SideLightTable.h"
+#include "ui/controls/CoordButtonImage.h"
+#include "ui/main/CMainDlg.h"
+
+namespace {
+
+// The main window as the panels see it.
+class WindowShell final : public IMainWindowShell {
+public:
+    explicit WindowShell(CMainDlg& window) : window_(window) {}
+
+    void MarkAssignedKeys() override { window_.MarkAssignedKeys(); }
+    void ClearKeyMarks() override {
+        if (CoordButtonImage* picture = window_.KeyboardPicture()) {
+            picture->SetKeyMarker(CoordButtonImage::kAllKeys, 0);
+        }
+    }
+    void DestroyWindow() override { window_.DestroyWindow(); }
+    void PostClose() override { window_.OnCommand(CMainDlg::kCommandClose); }
+
+private:
+    CMainDlg& window_;
+};
+
+}  // namespace
+
+MainPanels::MainPanels(MainWindowContext& context)
+    : effects_(LedEffectTable::Instance()),
+      shell_(std::make_unique<WindowShell>(context.window)),
+      warnings_(context.window),
+      keyboard_(AppConfig::instance(), context.keyboard, context.lighting),
+      keyActions_(context.filterChannel, context.engine),
+      delayedReport_(context.delayedTasks, context.lighting),
+      panel_(effects_, SideLightTable::Instance(), keyboard_),
+      status_(AppConfig::instance(), keyboard_, panel_, keyActions_, *shell_, warnings_),
+      reset_({MacroLibrary::Instance(), KeyRecordTable::Instance(), effects_,
+              SideLightTable::Instance()},
+             keyboard_, panel_, status_, keyActions_, *shell_, warnings_) {}
+
+MainPanels::~MainPanels() = default;
+
+void MainPanels::FindControls(kit::SHostWnd& window) {
+    panel_.FindControls(window);
+    status_.FindControls(window);
+}
+
+bool MainPanels::Connect() {
+    return status_.OpenAtStart();
+}
+
+void MainPanels::Start() {
+    // The lists start without a selection, so both are saved and sent once here.
+    panel_.ShowEffect(true);
+    panel_.ShowSideLight(true);
+    delayedReport_.Post(effects_.current(), kDelayedEffectReportMs);
+}
+
+bool MainPanels::OnEvent(kit::Event& event) {
+    if (event.kind == kit::EventKind::Command && event.name == L"btn_restore_factory") {
+        reset_.RestoreFactory();
+        return true;
+    }
+    return panel_.HandleEvent(event);
+}
+
+bool MainPanels::OnCommand(int id) {
+    if (id != DeviceStatus::kCommandFirmwareCheck) {
+        return false;
+    }
+    status_.OnCommand(id);
+    return true;
+}
+
+void MainPanels::OnDeviceChange(platform::DeviceChange change, const std::wstring& path) {
+    status_.OnDeviceChange(change == platform::DeviceChange::kArrival
+                               ? DeviceStatus::kDeviceArrival
+                               : DeviceStatus::kDeviceRemoveComplete,
+                           path);
+}
