@@ -14,25 +14,22 @@
 
 namespace {
 
-// Written without "override": the fault commands (dropping the filter's clients, another
-// device, a stalled virtual device) join the interface on the simulator's branch, and this
-// fake serves both.
 class FakeSim : public sim::ISimControl {
 public:
-    bool KeyboardPlugged() const { return plugged_; }
-    void InjectKey(uint32_t code, bool pressed) {
+    bool KeyboardPlugged() const override { return plugged_; }
+    void InjectKey(uint32_t code, bool pressed) override {
         FUZZ_CHECK(plugged_);
         log_.Add(sim::Channel::kSystem,
                  sim::JsonObject().AddHex("code", code).AddBool("down", pressed));
     }
-    bool PlugKeyboard() { return plugged_ = true; }
-    void UnplugKeyboard() { plugged_ = false; }
-    sim::KeyboardControl& keyboardControl() { return keyboard_; }
-    const sim::SimLog& log() const { return log_; }
-    std::vector<FilterKeyRecord> DivertedKeys() const { return {{0x04, 0x07, 0x02}}; }
-    void DropFilterClients() {}
-    bool PlugOtherDevice() { return true; }
-    void StallVirtualDevice(std::chrono::milliseconds) {}
+    bool PlugKeyboard() override { return plugged_ = true; }
+    void UnplugKeyboard() override { plugged_ = false; }
+    sim::KeyboardControl& keyboardControl() override { return keyboard_; }
+    const sim::SimLog& log() const override { return log_; }
+    std::vector<FilterKeyRecord> DivertedKeys() const override { return {{0x04, 0x07, 0x02}}; }
+    void DropFilterClients() override {}
+    bool PlugOtherDevice() override { return true; }
+    void StallVirtualDevice(std::chrono::milliseconds) override {}
 
 private:
     bool plugged_ = true;
