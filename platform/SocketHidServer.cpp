@@ -165,7 +165,8 @@ void SocketHidServer::Impl::Run() {
     std::vector<pollfd> polled;
     for (;;) {
         const bool resting = std::chrono::steady_clock::now() < acceptResumes;
-        polled.assign({{wake.get(), POLLIN, 0}, {listener.get(), resting ? short{0} : POLLIN, 0}});
+        polled.assign(
+            {{wake.get(), POLLIN, 0}, {listener.get(), resting ? short{0} : short{POLLIN}, 0}});
         for (const auto& client : clients) {
             polled.push_back({client->fd(), client->events(), 0});
         }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Soak run: the simulator and, once it runs, the program (build/bin) together for MINUTES
 # (default 60) while random keys are tapped and held (some assigned in record.xml, most not),
-# the keyboard is unplugged and plugged again, and the simulator (the filter driver with it) is
-# restarted. Every minute and at the end it checks that no key is left held on the virtual
+# the keyboard is unplugged and plugged again, the filter driver drops its clients, and the
+# simulator is restarted. Every minute and at the end it checks that no key is left held on the virtual
 # device or the system, that resident memory and open descriptors stay flat, and that the data
 # files parse. Prints one line per minute; fails on the first broken check.
 # Not yet driven: the factory reset, which only the program's window sends.
@@ -82,6 +82,7 @@ random_key() { echo "${KEYS[RANDOM % ${#KEYS[@]}]}"; }
 step() {
     case $((RANDOM % 20)) in
         0) ctl unplug >/dev/null; sleep 0.2; ctl plug >/dev/null ;;
+        3) ctl drop-filter >/dev/null ;;  # the filter driver restarts its clients' connections
         1) if ((${#held[@]} == 0)); then
                held=("$(random_key)")
                ctl press "${held[0]}" >/dev/null

@@ -2,6 +2,7 @@
 // the last one says whether the command worked.
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +27,9 @@ public:
     sim::KeyboardControl& keyboardControl() override { return keyboard_; }
     const sim::SimLog& log() const override { return log_; }
     std::vector<FilterKeyRecord> DivertedKeys() const override { return {{0x04, 0x07, 0x02}}; }
+    void DropFilterClients() override {}
+    bool PlugOtherDevice() override { return true; }
+    void StallVirtualDevice(std::chrono::milliseconds) override {}
 
 private:
     bool plugged_ = true;

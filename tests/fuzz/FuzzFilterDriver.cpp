@@ -8,14 +8,13 @@
 #include <set>
 #include <vector>
 
+#include "driver/core/FilterDriver.h"
 #include "platform/FilterProtocol.h"
-#include "sim/FilterDriver.h"
-#include "sim/SimLog.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 
-using sim::ClientId;
+using drivercore::ClientId;
 constexpr std::array<uint32_t, 4> kKeys = {0x70004, 0x700E1, 0xC00E9, 0x70029};
 constexpr std::size_t kClients = 2;
 
@@ -31,7 +30,7 @@ enum Op : uint8_t {
     kDivert,
 };
 
-class Harness : public sim::IFilterAnswers {
+class Harness : public drivercore::IFilterAnswers, private drivercore::IFilterTrace {
 public:
     void Step(uint8_t byte) {
         const uint32_t key = kKeys[(byte >> 3) & 3];
@@ -64,8 +63,13 @@ public:
         }
     }
 
-    // The keyboard lets go of every key still down, then every client leaves.
-    void Finish() {
+    // The keyboard lets go of every key still down, or leaves with them, then every client
+    // leaves.
+    void Finish(bool unplug) {
+        if (unplug) {
+            driver_.KeyboardGone();
+            down_.clear();
+        }
         for (const uint32_t key : std::set<uint32_t>(down_)) {
             Key(key, false);
         }
@@ -96,14 +100,26 @@ private:
         } else {
             down_.erase(code);
         }
-        if (driver_.InjectKey(code, pressed)) {
-            if (pressed) {
-                systemHeld_.insert(code);
-            } else {
-                systemHeld_.erase(code);
-            }
+        const std::size_t before = systemKeys_;
+        const bool reached = driver_.InjectKey(code, pressed);
+        FUZZ_CHECK(reached == (systemKeys_ > before));
+    }
+
+    // What reaches the system, from the driver's own account of each key.
+    void OnKey(uint32_t code, bool pressed, bool withheld, int) override {
+        if (withheld) {
+            return;
+        }
+        ++systemKeys_;
+        if (pressed) {
+            systemHeld_.insert(code);
+        } else {
+            systemHeld_.erase(code);
         }
     }
+    void OnRequest(ClientId, uint32_t, std::size_t, bool) override {}
+    void OnStrayRelease(uint32_t code, int) override { FUZZ_CHECK(!systemHeld_.count(code)); }
+    void OnListCleared() override {}
 
     void OpenOrClose(ClientId client) {
         if (open_[client]) {
@@ -167,8 +183,7 @@ private:
         Request(client, filterproto::kSetDivertedKeys, list, 0);
     }
 
-    sim::SimLog log_;
-    sim::FilterDriver driver_{*this, log_};
+    drivercore::FilterDriver driver_{*this, *this};
     std::array<bool, kClients> open_{};
     std::array<std::set<uint32_t>, kClients> outstanding_;
     std::array<std::vector<uint32_t>, kClients> pending_;
@@ -177,6 +192,7 @@ private:
     std::set<uint32_t> systemHeld_;  // keys the system saw go down and not yet up
     uint32_t nextId_ = 1;
     std::size_t answered_ = 0;
+    std::size_t systemKeys_ = 0;  // key events that reached the system
 };
 
 }  // namespace
@@ -187,6 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         harness.Step(data[i]);
     }
-    harness.Finish();
+    // An input of odd length ends with the keyboard unplugged instead of its keys released.
+    harness.Finish(size % 2 == 1);
     return 0;
 }

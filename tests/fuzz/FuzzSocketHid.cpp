@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/core/VirtualOutput.h"
 #include "platform/FrameCodec.h"
 #include "platform/SocketHidAnswer.h"
 #include "platform/SocketHidMessages.h"
@@ -19,7 +20,6 @@
 #include "sim/KeyboardControl.h"
 #include "sim/SimLog.h"
 #include "sim/VirtualDevice.h"
-#include "sim/VirtualOutput.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {
@@ -48,21 +48,21 @@ bool SameIdentity(const platform::SocketHidIdentity& a, const platform::SocketHi
 class HeldInput {
 public:
     void Write(const Bytes& report) {
-        std::vector<sim::InputEvent> events;
+        std::vector<drivercore::InputEvent> events;
         state_.Apply(report, events);
         Track(events);
     }
     void WriterGone() {
-        std::vector<sim::InputEvent> events;
+        std::vector<drivercore::InputEvent> events;
         state_.ReleaseAll(events);
         Track(events);
         FUZZ_CHECK(held_.empty());
     }
 
 private:
-    void Track(const std::vector<sim::InputEvent>& events) {
-        for (const sim::InputEvent& event : events) {
-            if (event.kind == sim::InputEvent::Kind::kMotion) {
+    void Track(const std::vector<drivercore::InputEvent>& events) {
+        for (const drivercore::InputEvent& event : events) {
+            if (event.kind == drivercore::InputEvent::Kind::kMotion) {
                 continue;
             }
             const auto key = std::make_pair(static_cast<int>(event.kind), event.usage);
@@ -70,7 +70,7 @@ private:
             FUZZ_CHECK(event.down ? held_.insert(key).second : held_.erase(key) == 1);
         }
     }
-    sim::VirtualOutputState state_;
+    drivercore::VirtualOutputState state_;
     std::set<std::pair<int, uint32_t>> held_;
 };
 

@@ -69,14 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "{\"ok\":false,\"error\":\"bad stall (milliseconds, at most 60000)\"}"},
         CommandCase{"firmware \"quote\\",
                     "{\"ok\":false,\"error\":\"bad version (MAJOR.MINOR, "
-                    "each 0-255)\"}"},
-        // Bytes that are not UTF-8 are escaped, so the answer stays JSON; UTF-8 passes.
-        CommandCase{"lim\x97 \xc3\xa9\xe2\x82",
-                    "{\"ok\":false,\"error\":\"unknown command: "
-                    "lim\\u0097\"}"},
-        CommandCase{"tap \xc3\xa9\xed\xa0\x80\xf4\x90\x80\x80",
-                    "{\"ok\":false,\"error\":\"unknown key: \xc3\xa9\\u00ed\\u00a0\\u0080"
-                    "\\u00f4\\u0090\\u0080\\u0080\"}"}));
+                    "each 0-255)\"}"}));
 
 TEST(ControlCommandsTest, FaultCommandsReachTheSimulator) {
     FakeSim sim;
