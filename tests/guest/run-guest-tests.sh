@@ -102,8 +102,10 @@ rm -f guest.log
 timeout 170 qemu-system-x86_64 -kernel "vmlinux-$version" -initrd initramfs.cpio.gz \
     -append 'console=ttyS0 quiet panic=-1' -nographic -no-reboot -m 512 -nic none \
     < /dev/null | tee guest.log || true
+grep -a 'latency figure' guest.log | tr -d '\r' > "$build/guest-latency.txt" || true
 if ! grep -q 'guest result: 0' guest.log; then
     echo "guest tests FAILED (log: $cache/guest.log)" >&2
     exit 1
 fi
 echo "guest tests passed"
+cat "$build/guest-latency.txt"
