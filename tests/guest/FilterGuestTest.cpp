@@ -8,10 +8,9 @@
 #include <mutex>
 #include <thread>
 
+#include "EmulatedKeyboard.h"
 #include "GuestDaemons.h"
 #include "GuestSupport.h"
-#include "SampleDescriptors.h"
-#include "UhidDevice.h"
 #include "engine/FilterChannel.h"
 
 // vhidflt against the real kernel: a uhid keyboard with the configured identity and two
@@ -21,48 +20,12 @@
 namespace guest {
 namespace {
 
-using testing_support::Bytes;
-
 constexpr uint32_t kA = 0x70004;
 constexpr uint32_t kB = 0x70005;
 constexpr uint32_t kBrowserHome = 0xC0223;  // above 0xFF: listed as itself
 constexpr uint32_t kVolumeUp = 0xC00E9;
 constexpr const char* kPassThrough = "vhidflt: ";
 constexpr const char* kKeyboardName = "vhk test keyboard";
-
-// Boot keyboard report: modifiers, reserved, six key slots.
-Bytes KeyReport(uint8_t usage) {
-    return {0, 0, usage, 0, 0, 0, 0, 0};
-}
-Bytes ConsumerReport(uint16_t usage) {
-    return {1, static_cast<uint8_t>(usage), static_cast<uint8_t>(usage >> 8)};
-}
-
-class Keyboard {
-public:
-    bool Plug() {
-        return keys_.Create(testing_support::kBootKeyboard) &&
-               control_.Create(testing_support::kVendorControl);
-    }
-    void Unplug() {
-        keys_.Destroy();
-        control_.Destroy();
-    }
-    void Press(uint8_t usage) { keys_.Input(KeyReport(usage)); }
-    void ReleaseKeys() { keys_.Input(KeyReport(0)); }
-    void Tap(uint8_t usage) {
-        Press(usage);
-        ReleaseKeys();
-    }
-    void TapConsumer(uint16_t usage) {
-        control_.Input(ConsumerReport(usage));
-        control_.Input(ConsumerReport(0));
-    }
-
-private:
-    testing_support::UhidDevice keys_;
-    testing_support::UhidDevice control_;
-};
 
 // The program's observer: every key event the channel hands it.
 class KeyLog {
@@ -93,18 +56,6 @@ private:
     std::size_t seen_ = 0;
 };
 
-std::vector<uint8_t> DivertedList(std::initializer_list<uint32_t> codes) {
-    std::vector<uint8_t> list(filterproto::kDivertedListBytes, 0);
-    std::size_t offset = 0;
-    for (const uint32_t code : codes) {
-        FilterKeyRecord{static_cast<uint16_t>(code), static_cast<uint8_t>(code >> 16),
-                        FilterKeyRecord::kDivertedFlags}
-            .Encode(list.data() + offset);
-        offset += 4;
-    }
-    return list;
-}
-
 bool SawKey(const std::vector<input_event>& events, uint16_t key) {
     return std::any_of(events.begin(), events.end(), [key](const input_event& event) {
         return event.type == EV_KEY && event.code == key;
@@ -119,7 +70,7 @@ protected:
         }
     }
     Daemons daemons_;
-    Keyboard keyboard_;
+    EmulatedKeyboard keyboard_;
 };
 
 TEST_F(FilterGuestTest, KeysReachTheChannelDivertedOnesAreWithheldOthersPass) {

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "GuestSupport.h"
-#include "hid/HidDiscovery.h"
+#include "driver/devcon/DaemonControl.h"
 
 namespace guest {
 
@@ -32,10 +32,7 @@ bool Daemons::StartVhidev() {
         return false;
     }
     running_.emplace_back("vhidev", pid);
-    return WaitUntil([] {
-        std::unique_ptr<platform::IHidHandle> handle;
-        return FindVirtualHidDevice(handle);
-    });
+    return WaitUntil([] { return devcon::VirtualDevicePresent(); });
 }
 
 bool Daemons::StartVhidflt(const std::vector<std::string>& arguments) {

@@ -7,6 +7,7 @@
 namespace guest {
 int HoldVirtualKeys();
 int DivertB(const char* readyFile);
+int AskFilter(const char* socket, const char* gid, const char* supplementary);
 }  // namespace guest
 
 int main(int argc, char** argv) {
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
     }
     if (argc == 3 && std::strcmp(argv[1], "--divert-b") == 0) {
         return guest::DivertB(argv[2]);
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--ask-filter") == 0) {
+        return guest::AskFilter(argv[2], argv[3], argv[4]);
     }
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -103,7 +103,8 @@ EventReader::EventReader(const std::string& deviceName, std::size_t nodes) {
     paths = EventNodesNamed(deviceName);
     for (const std::string& path : paths) {
         platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        if (fd.valid()) {
+        int clock = CLOCK_MONOTONIC;
+        if (fd.valid() && ::ioctl(fd.get(), EVIOCSCLOCKID, &clock) == 0) {
             fds_.push_back(std::move(fd));
         }
     }
@@ -126,8 +127,8 @@ bool EventReader::ReadSome(int timeoutMs) {
     return true;
 }
 
-bool EventReader::WaitFor(uint16_t type, uint16_t code, int32_t value,
-                          std::chrono::milliseconds limit) {
+std::optional<input_event> EventReader::WaitForEvent(uint16_t type, uint16_t code, int32_t value,
+                                                     std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
         taken_.resize(events_.size());
@@ -135,13 +136,13 @@ bool EventReader::WaitFor(uint16_t type, uint16_t code, int32_t value,
             const input_event& event = events_[i];
             if (!taken_[i] && event.type == type && event.code == code && event.value == value) {
                 taken_[i] = true;
-                return true;
+                return event;
             }
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             end - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            return false;
+            return std::nullopt;
         }
         ReadSome(static_cast<int>(left.count()));
     }

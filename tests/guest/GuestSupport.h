@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,12 @@ public:
     // took; true when it did. Events of several nodes interleave by read, not by time, so
     // each wait looks at everything read so far.
     bool WaitFor(uint16_t type, uint16_t code, int32_t value,
-                 std::chrono::milliseconds limit = kPatience);
+                 std::chrono::milliseconds limit = kPatience) {
+        return WaitForEvent(type, code, value, limit).has_value();
+    }
+    // The same, giving the event; its time is CLOCK_MONOTONIC.
+    std::optional<input_event> WaitForEvent(uint16_t type, uint16_t code, int32_t value,
+                                            std::chrono::milliseconds limit = kPatience);
     // Reads for a short while and gives what came (for "nothing came" checks).
     std::vector<input_event> Drain(std::chrono::milliseconds quiet = 300ms);
     // Keys the nodes report held now.

@@ -51,6 +51,7 @@ if [ ! -d "kernel-$version" ]; then
     rm -f linux-image-"$version"_*.deb
 fi
 
+# no_timer_check: on a loaded host TCG can miss the IO-APIC timer check, which panics.
 # Booting the bare ELF kernel skips firmware and decompression, which TCG makes slow.
 if [ ! -s "vmlinux-$version" ]; then
     vmlinuz="kernel-$version/boot/vmlinuz-$version"
@@ -100,10 +101,12 @@ chmod +x root/init
 
 rm -f guest.log
 timeout 170 qemu-system-x86_64 -kernel "vmlinux-$version" -initrd initramfs.cpio.gz \
-    -append 'console=ttyS0 quiet panic=-1' -nographic -no-reboot -m 512 -nic none \
+    -append 'console=ttyS0 quiet panic=-1 no_timer_check' -nographic -no-reboot -m 512 -nic none \
     < /dev/null | tee guest.log || true
+grep -a 'latency figure' guest.log | tr -d '\r' > "$build/guest-latency.txt" || true
 if ! grep -q 'guest result: 0' guest.log; then
     echo "guest tests FAILED (log: $cache/guest.log)" >&2
     exit 1
 fi
 echo "guest tests passed"
+cat "$build/guest-latency.txt"
