@@ -227,10 +227,18 @@ private slots:
         for (const KeyboardRecord& record : run.run.KeyboardRecords()) {
             QVERIFY(record.seq <= startedAt);
         }
-        // At another version the check opens the keyboard again and asks once more.
+    }
+
+    void firmwareCheckAtAnotherVersionReopensAndAsksAgain() {
+        WindowRun run("1.2");
+        QVERIFY(run.Started());
+        const int64_t startedAt = run.WaitStartedUp();
         QVERIFY(run.run.Control("firmware 1.3"));
         run.window->OnCommand(1);
         QCOMPARE(QString::fromStdWString(run.VersionLabel()), QString("Firmware: v1.3"));
+        const auto sets = run.SetFeaturesAfter(startedAt);
+        QCOMPARE(sets.size(), std::size_t(1));
+        QCOMPARE(sets[0].bytes, std::string("07 f1 00 00 00 00 00 00"));
     }
 
     // Pictures of the four effect pages for the documentation, when asked for.
