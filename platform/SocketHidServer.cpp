@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <mutex>
 #include <thread>
@@ -19,6 +20,11 @@
 
 namespace platform {
 namespace {
+
+// A device serves a handful of programs; more connections than this are refused.
+constexpr std::size_t kMaxClients = 32;
+// How long accepting rests when the process is out of descriptors.
+constexpr std::chrono::milliseconds kAcceptPause{100};
 
 // One connected client. Its requests are read only while no reply is waiting to be sent, so
 // a client that sends without reading cannot make the server buffer without bound.
@@ -124,6 +130,8 @@ struct SocketHidServer::Impl {
     ino_t socketInode = 0;
     std::thread thread;
     std::vector<std::unique_ptr<Client>> clients;  // server thread only
+    // Accepting rests until then after the process ran out of descriptors (server thread).
+    std::chrono::steady_clock::time_point acceptResumes{};
 };
 
 // Listens under a temporary name and renames it into place, so the socket file appears only
@@ -142,7 +150,9 @@ bool SocketHidServer::Impl::Listen() {
     if (!listener.valid()) {
         return false;
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0 || ::lstat(path.c_str(), &status) != 0) {
+    // Keystrokes pass through the virtual device: only this user (and root) may connect.
+    if (::chmod(temporary.c_str(), 0600) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0 ||
+        ::lstat(path.c_str(), &status) != 0) {
         ::unlink(temporary.c_str());
         listener.Reset();
         return false;
@@ -154,11 +164,13 @@ bool SocketHidServer::Impl::Listen() {
 void SocketHidServer::Impl::Run() {
     std::vector<pollfd> polled;
     for (;;) {
-        polled.assign({{wake.get(), POLLIN, 0}, {listener.get(), POLLIN, 0}});
+        const bool resting = std::chrono::steady_clock::now() < acceptResumes;
+        polled.assign({{wake.get(), POLLIN, 0}, {listener.get(), resting ? short{0} : POLLIN, 0}});
         for (const auto& client : clients) {
             polled.push_back({client->fd(), client->events(), 0});
         }
-        if (::poll(polled.data(), polled.size(), -1) < 0) {
+        const int timeout = resting ? static_cast<int>(kAcceptPause.count()) : -1;
+        if (::poll(polled.data(), polled.size(), timeout) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -199,9 +211,16 @@ void SocketHidServer::Impl::AcceptAll() {
     for (;;) {
         const int fd = ::accept4(listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
+            if (OutOfDescriptors(errno)) {
+                acceptResumes = std::chrono::steady_clock::now() + kAcceptPause;
+            }
             return;
         }
-        clients.push_back(std::make_unique<Client>(UniqueFd(fd)));
+        UniqueFd connection(fd);
+        if (clients.size() >= kMaxClients || !PeerIsUserOrRoot(fd)) {
+            continue;  // refused: the connection closes at once
+        }
+        clients.push_back(std::make_unique<Client>(std::move(connection)));
     }
 }
 

@@ -10,54 +10,81 @@
 
 namespace platform {
 
-std::unique_ptr<SocketHidConnection> SocketHidConnection::Open(const std::string& socketPath) {
-    UniqueFd fd = ConnectUnixSocket(socketPath);
+bool SocketHidConnection::Handshake(UniqueFd& fd, const std::string& socketPath,
+                                    const Deadline& deadline, SocketHidIdentity& identity) {
+    fd = ConnectUnixSocket(socketPath);
     if (!fd.valid()) {
+        return false;
+    }
+    std::optional<std::vector<uint8_t>> body;
+    if (SendAll(fd.get(), EncodeFrame(sockhid::EncodeInfoRequest()), deadline)) {
+        body = ReceiveFrame(fd.get(), deadline);
+    }
+    std::optional<SocketHidIdentity> answered = body ? sockhid::DecodeInfo(*body) : std::nullopt;
+    if (!answered) {
+        fd.Reset();
+        return false;
+    }
+    identity = std::move(*answered);
+    return true;
+}
+
+std::unique_ptr<SocketHidConnection> SocketHidConnection::Open(const std::string& socketPath) {
+    UniqueFd fd;
+    SocketHidIdentity identity;
+    if (!Handshake(fd, socketPath, Deadline::After(kSocketReplyTimeoutMs), identity)) {
         return nullptr;
     }
-    std::unique_ptr<SocketHidConnection> connection(new SocketHidConnection(std::move(fd)));
-    const Deadline deadline = Deadline::After(kSocketReplyTimeoutMs);
-    if (!SendAll(connection->fd_.get(), EncodeFrame(sockhid::EncodeInfoRequest()), deadline)) {
-        return nullptr;
-    }
-    const std::optional<std::vector<uint8_t>> body = ReceiveFrame(connection->fd_.get(), deadline);
-    std::optional<SocketHidIdentity> identity = body ? sockhid::DecodeInfo(*body) : std::nullopt;
-    if (!identity) {
-        return nullptr;
-    }
-    connection->identity_ = std::move(*identity);
+    std::unique_ptr<SocketHidConnection> connection(
+        new SocketHidConnection(socketPath, std::move(fd)));
+    connection->identity_ = std::move(identity);
     return connection;
+}
+
+// Only the same device may take over: another one at that path is not what was opened.
+bool SocketHidConnection::EnsureConnected(const Deadline& deadline) {
+    if (fd_.valid()) {
+        return true;
+    }
+    UniqueFd fd;
+    SocketHidIdentity identity;
+    if (!Handshake(fd, socketPath_, deadline, identity) || identity.vendorId != identity_.vendorId ||
+        identity.productId != identity_.productId ||
+        identity.reportDescriptor != identity_.reportDescriptor) {
+        return false;
+    }
+    fd_ = std::move(fd);
+    return true;
 }
 
 std::optional<sockhid::Reply> SocketHidConnection::Exchange(const std::vector<uint8_t>& request,
                                                             int timeoutMs) {
     std::lock_guard lock(mutex_);
-    if (!fd_.valid() || request.size() > kMaxFrameBody) {
+    const Deadline deadline = Deadline::After(timeoutMs);
+    if (request.size() > kMaxFrameBody || !EnsureConnected(deadline)) {
         return std::nullopt;  // the device would drop a connection that sent an over-long frame
     }
-    const Deadline deadline = Deadline::After(timeoutMs);
     std::optional<sockhid::Reply> reply;
     if (SendAll(fd_.get(), EncodeFrame(request), deadline)) {
         const std::optional<std::vector<uint8_t>> body = ReceiveFrame(fd_.get(), deadline);
         reply = body ? sockhid::DecodeReply(*body) : std::nullopt;
     }
     if (!reply) {
-        fd_.Reset();
+        fd_.Reset();  // a late reply would answer the next request
     }
     return reply;
 }
 
 bool SocketHidConnection::Connected() {
     std::lock_guard lock(mutex_);
-    if (!fd_.valid()) {
-        return false;
+    if (fd_.valid()) {
+        // Between requests the device has nothing to say: readable means it hung up.
+        pollfd entry{fd_.get(), POLLIN, 0};
+        if (::poll(&entry, 1, 0) != 0) {
+            fd_.Reset();
+        }
     }
-    // Between requests the device has nothing to say: readable means it hung up.
-    pollfd entry{fd_.get(), POLLIN, 0};
-    if (::poll(&entry, 1, 0) != 0) {
-        fd_.Reset();
-    }
-    return fd_.valid();
+    return EnsureConnected(Deadline::After(kSocketReplyTimeoutMs));
 }
 
 std::vector<std::string> ListSocketFiles(const std::string& folder) {

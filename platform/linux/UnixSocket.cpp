@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 
@@ -153,6 +154,24 @@ std::optional<std::vector<uint8_t>> ReceiveFrame(int fd, const Deadline& deadlin
         return std::nullopt;
     }
     return body;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+bool PeerIsUserOrRoot(int fd) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) {
+        return false;
+    }
+    return credentials.uid == ::getuid() || credentials.uid == 0;
+}
+
+bool OutOfDescriptors(int acceptErrno) {
+    return acceptErrno == EMFILE || acceptErrno == ENFILE || acceptErrno == ENOBUFS ||
+           acceptErrno == ENOMEM;
 }
 
 }  // namespace platform

@@ -42,4 +42,12 @@ std::optional<std::vector<uint8_t>> ReceiveFrame(int fd, const Deadline& deadlin
 // Waits until `fd` reports `events` or the deadline passes; false on time-out or error.
 bool PollFor(int fd, short events, const Deadline& deadline);
 
+// Whether the peer of a connected Unix socket runs as this process's user or as root: what
+// passes through the device and driver sockets are keystrokes.
+bool PeerIsUserOrRoot(int fd);
+
+// Whether a failed accept() says the process (or the system) is out of descriptors: the
+// listener stays readable, so accepting must pause instead of spinning.
+bool OutOfDescriptors(int acceptErrno);
+
 }  // namespace platform

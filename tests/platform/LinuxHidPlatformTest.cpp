@@ -192,6 +192,35 @@ TEST_F(SocketDeviceTest, ListsSocketDevicesAfterHidrawNodes) {
     EXPECT_EQ(ListedPaths(), expected);
 }
 
+// A node number or socket name is reused by whatever comes next: a path remembered from an
+// earlier listing must not open a device of another vendor or product.
+TEST_F(SocketDeviceTest, OpensANodeOnlyUnderItsOwnVendorAndProduct) {
+    testing_support::AddFakeHidraw(sys_, dev_, UsbNode(0, 0, 1));
+    ASSERT_TRUE(server_.Start());
+    const std::wstring socket = L"#sock:" + Wide(socketPath_) + kGuid;
+    const struct {
+        const char* name;
+        std::wstring path;
+        bool opens;
+    } cases[] = {
+        {"hidraw as listed", HidrawPath(L"vid_1a2c&pid_0e24", 0), true},
+        {"hidraw in capitals", HidrawPath(L"VID_1A2C&PID_0E24", 0), true},
+        {"hidraw now another vendor's", HidrawPath(L"vid_046d&pid_0e24", 0), false},
+        {"hidraw now another product's", HidrawPath(L"vid_1a2c&pid_c52b", 0), false},
+        {"socket as listed", L"\\\\?\\hid#vid_1a2c&pid_0e24&mi_02&col02" + socket, true},
+        {"socket now another vendor's", L"\\\\?\\hid#vid_046d&pid_0e24&mi_02&col02" + socket,
+         false},
+        {"socket now another product's", L"\\\\?\\hid#vid_1a2c&pid_0e25&mi_02&col02" + socket,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const uint32_t mode : {0u, kReadWrite}) {
+            EXPECT_EQ(platform_->Open(c.path, mode) != nullptr, c.opens) << mode;
+        }
+    }
+}
+
 TEST_F(SocketDeviceTest, ExchangesReportsWithTheDevice) {
     ASSERT_TRUE(server_.Start());
     const auto handle = platform_->Open(ControlPath(), kReadWrite);
@@ -260,7 +289,7 @@ TEST_F(SocketDeviceTest, SkipsSocketDevicesThatAnswerNonsense) {
     }
 }
 
-TEST_F(SocketDeviceTest, EveryCallFailsOnceTheDeviceIsGone) {
+TEST_F(SocketDeviceTest, EveryCallFailsWhileTheDeviceIsGoneAndWorksWhenItIsBack) {
     ASSERT_TRUE(server_.Start());
     const auto handle = platform_->Open(ControlPath(), kReadWrite);
     ASSERT_TRUE(handle);
@@ -277,9 +306,9 @@ TEST_F(SocketDeviceTest, EveryCallFailsOnceTheDeviceIsGone) {
     EXPECT_FALSE(platform_->Open(ControlPath(), kReadWrite));
     EXPECT_TRUE(ListedPaths().empty());
 
-    ASSERT_TRUE(server_.Start());  // plugged in again: a new open works, the old handle stays dead
+    ASSERT_TRUE(server_.Start());  // plugged in again: a new open works, and the old handle
     EXPECT_TRUE(platform_->Open(ControlPath(), kReadWrite));
-    EXPECT_FALSE(handle->SetFeature(report, sizeof report));
+    EXPECT_TRUE(handle->SetFeature(report, sizeof report));
 }
 
 // Holds every write until the test lets it go, like a device that stopped answering.
@@ -302,7 +331,7 @@ private:
     bool release_ = false;
 };
 
-TEST_F(SocketDeviceTest, WriteGivesUpAtItsLimitAndTheConnectionEnds) {
+TEST_F(SocketDeviceTest, WriteGivesUpAtItsLimitAndTheNextCallConnectsAfresh) {
     StuckDevice stuck;
     platform::SocketHidServer server(socketFolder_ + "/stuck.sock",
                                      testing_support::SampleIdentity(), stuck);
@@ -314,8 +343,8 @@ TEST_F(SocketDeviceTest, WriteGivesUpAtItsLimitAndTheConnectionEnds) {
     const uint8_t report[8] = {7};
     EXPECT_EQ(handle->Write(report, sizeof report, 50), -1);
     stuck.Release();
-    // The late reply must not be taken for the answer to a later request.
-    EXPECT_FALSE(handle->SetFeature(report, sizeof report));
+    // The late reply goes with the dropped connection; the next request has one of its own.
+    EXPECT_TRUE(handle->SetFeature(report, sizeof report));
     server.Stop();
 }
 

@@ -56,6 +56,15 @@ public:
         fd_ = -1;
     }
 
+    // Sends one input report, as the keyboard does when a key goes down or up.
+    bool Input(const Bytes& report) {
+        uhid_event event{};
+        event.type = UHID_INPUT2;
+        event.u.input2.size = static_cast<__u16>(report.size());
+        std::memcpy(event.u.input2.data, report.data(), report.size());
+        return ::write(fd_, &event, sizeof event) == static_cast<ssize_t>(sizeof event);
+    }
+
     void SetRefusal(uint16_t error) { refusal_ = error; }
     std::vector<std::vector<uint8_t>> outputs() {
         std::lock_guard lock(mutex_);

@@ -85,11 +85,10 @@ const std::vector<Expected> kMessageBoxControls = {
     {L"button1st", L"button"}, {L"button2nd", L"button"}, {L"button3rd", L"button"}};
 
 // Attributes the kit does not read yet; the layouts use them for the look that the kit is
-// being taught (frameless fixed-size hosts, combo box and slider skins). Everything else that
+// being taught (dragging by the caption, combo box and slider skins). Everything else that
 // the kit traces is a fault of the layouts.
-const std::set<std::string> kPendingAttributes = {"fixedSize", "frameless", "dragCaption",
-                                                  "btnSkin",   "itemSkin",  "bkgndSkin",
-                                                  "posSkin",   "thumbSkin"};
+const std::set<std::string> kPendingAttributes = {"dragCaption", "btnSkin", "itemSkin",
+                                                  "bkgndSkin",   "posSkin", "thumbSkin"};
 
 // What the kit may say while it builds a layout: an attribute it is still being taught, or
 // that the offscreen test platform has no tray.

@@ -1,6 +1,6 @@
-// The two windows drawn through the kit from the resource folder, in both languages: the
-// pictures really reach the screen. With $VHK_UIRES_SHOTS set to a folder, the pictures are
-// also written there (main_en.png, main_cn.png, macro_en.png, macro_cn.png).
+// The two windows and the message box drawn through the kit from the resource folder, in both
+// languages: the pictures really reach the screen. With $VHK_UIRES_SHOTS set to a folder, the
+// pictures are also written there (main_en.png, macro_en.png, msgbox_en.png and the same with _cn).
 #include <QDir>
 #include <QImage>
 #include <QPalette>
@@ -67,7 +67,7 @@ QImage Shoot(kit::SHostWnd& host, const QString& file) {
     }
     const QImage image = host.grab().toImage();
     const QString folder = qEnvironmentVariable("VHK_UIRES_SHOTS");
-    if (!folder.isEmpty()) {
+    if (!folder.isEmpty() && !file.isEmpty()) {
         QDir().mkpath(folder);
         image.save(folder + "/" + file);
     }
@@ -80,6 +80,9 @@ void DressMainWindow(kit::SHostWnd& host) {
             keyboard->SetKeyMarker(key, 1);
         }
     }
+    if (auto* profiles = host.FindChildByName2<kit::SComboBox>(L"cbx_in_lv")) {
+        profiles->SetCurSel(0, false);
+    }
     if (auto* effects = host.FindChildByName2<kit::SComboBox>(L"cbx_color_effect")) {
         effects->SetCurSel(4, false);
     }
@@ -88,6 +91,22 @@ void DressMainWindow(kit::SHostWnd& host) {
     }
     if (kit::Control* version = host.FindChildByName(L"version")) {
         version->SetWindowText(L"Firmware");
+    }
+}
+
+void DressMessageBox(kit::SHostWnd& host) {
+    const std::pair<const wchar_t*, const wchar_t*> texts[] = {
+        {L"msgtitle", L"Warning"},
+        {L"msgtext", L"All settings will be restored, are you sure you want to continue?"},
+        {L"button1st", L"OK"},
+        {L"button2nd", L"Cancel"}};
+    for (const auto& [name, text] : texts) {
+        if (kit::Control* control = host.FindChildByName(name)) {
+            control->SetWindowText(text);
+        }
+    }
+    if (kit::Control* third = host.FindChildByName(L"button3rd")) {
+        third->Widget().hide();
     }
 }
 
@@ -130,24 +149,37 @@ private slots:
         UiresSession session;
         UseDarkPalette(session.App());
         QVERIFY(session.UseLanguage(language == "cn" ? L"lang_cn" : L"lang_en"));
+        const QColor panel = *session.App().ResolveColor(L"panel");
+        // A point of each window that its background picture paints in the panel colour.
+        struct Shot {
+            const wchar_t* layout;
+            const char* file;
+            void (*dress)(kit::SHostWnd&);
+            QSize size;
+            QPoint onPanel;
+        };
+        const Shot shots[] = {
+            {L"LAYOUT:XML_MAINWND", "main", DressMainWindow, {1200, 720}, {600, 20}},
+            {L"LAYOUT:macro", "macro", DressDialog, {760, 520}, {500, 20}},
+            {L"LAYOUT:SYS_XML_MSGBOX", "msgbox", DressMessageBox, {400, 184}, {200, 20}}};
+        for (const Shot& shot : shots) {
+            const auto host = session.Build(shot.layout);
+            QVERIFY(host);
+            shot.dress(*host);
+            const QImage image = Shoot(*host, QString("%1_%2.png").arg(shot.file, language));
+            QCOMPARE(image.size(), shot.size * host->devicePixelRatio());
+            QCOMPARE(QColor(image.pixel(shot.onPanel)), panel);
+        }
+    }
 
+    void keyboardPictureShowsItsKeys() {
+        UiresSession session;
         const auto main = session.Build(L"LAYOUT:XML_MAINWND");
         QVERIFY(main);
-        DressMainWindow(*main);
-        const QImage mainShot = Shoot(*main, "main_" + language + ".png");
-        QCOMPARE(mainShot.size(), QSize(1200, 720) * main->devicePixelRatio());
-        // The title bar and the cards come from the background picture, the keys from the
-        // keyboard picture (a keycap's face in the middle of Esc).
-        QCOMPARE(QColor(mainShot.pixel(600, 20)), *session.App().ResolveColor(L"panel"));
-        QCOMPARE(QColor(mainShot.pixel(32 + 16 + 12, 92 + 12 + 6)),
+        const QImage image = Shoot(*main, {});
+        // A keycap's face beside the legend of Esc, the first key.
+        QCOMPARE(QColor(image.pixel(32 + 16 + 12, 92 + 12 + 6)),
                  *session.App().ResolveColor(L"raised"));
-
-        const auto dialog = session.Build(L"LAYOUT:macro");
-        QVERIFY(dialog);
-        DressDialog(*dialog);
-        const QImage dialogShot = Shoot(*dialog, "macro_" + language + ".png");
-        QCOMPARE(dialogShot.size(), QSize(760, 520) * dialog->devicePixelRatio());
-        QCOMPARE(QColor(dialogShot.pixel(500, 20)), *session.App().ResolveColor(L"panel"));
     }
 };
 

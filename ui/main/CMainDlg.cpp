@@ -24,6 +24,7 @@ CMainDlg::CMainDlg()
       context_{*this, keyboard_, lighting_, *filterChannel_, *engine_, *delayedTasks_},
       panels_(std::make_unique<MainPanels>(context_)) {
     AddPart(*panels_);
+    AddPart(keyAssignment_);
 }
 
 CMainDlg::~CMainDlg() {

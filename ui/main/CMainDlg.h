@@ -12,6 +12,7 @@
 #include "platform/HidPlatform.h"
 #include "ui/controls/ICoordButtonClickListener.h"
 #include "ui/kit/SHostWnd.h"
+#include "ui/main/KeyAssignmentPart.h"
 #include "ui/main/LanguageSwitch.h"
 #include "ui/main/MainWindowPart.h"
 
@@ -64,6 +65,7 @@ public:
 
     MainWindowContext& Context() { return context_; }
     CoordButtonImage* KeyboardPicture() const { return keyboardPicture_; }
+    KeyAssignmentPart& KeyAssignmentView() { return keyAssignment_; }
 
 protected:
     void OnInitWindow() override { OnInitDialog(); }
@@ -89,6 +91,7 @@ private:
     std::unique_ptr<platform::IDeviceMonitor> deviceMonitor_;
     std::wstring instanceName_;
     MainWindowContext context_;
+    KeyAssignmentPart keyAssignment_{context_};
     std::vector<IMainWindowPart*> parts_;
     std::unique_ptr<MainPanels> panels_;
 };

@@ -1,0 +1,277 @@
+// The key function dialog's initialisation, its event map, settings and results.
+#include <QFile>
+#include <QTest>
+
+#include "KeyDlgHarness.h"
+#include "TestMain.h"
+#include "ui/controls/SCheckBoxEx.h"
+#include "ui/controls/STabCtrl2.h"
+#include "ui/kit/SCheckBox.h"
+#include "ui/kit/SComboBox.h"
+#include "ui/kit/SEdit.h"
+#include "ui/kit/SMCListView.h"
+
+namespace {
+
+constexpr uint32_t kResume = MacroRecordDlg::kResumeRequest;
+
+}  // namespace
+
+class MacroRecordDlgTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { harness_ = std::make_unique<KeyDlgHarness>(); }
+    void cleanup() { harness_.reset(); }
+
+    void answersItsClassName() {
+        MacroRecordDlg& dialog = harness_->Open();
+        QCOMPARE(dialog.GetObjectClass(), std::wstring(L"macro::Grouplg"));
+    }
+
+    void opensWithTheStoredChoices() {
+        MacroLibrary& library = harness_->library;
+        library.AddGroup();
+        library.group = 1;  // one past the last group
+        library.mode = 7;
+        library.delay = 25;
+        library.repeat = 3;
+        library.play = 2;
+        library.media = 1;
+        library.function = 1;
+        library.skcode = 0x70005;
+        harness_->keys = {{44, L"Space"}, {4, L"A"}};
+        QFile::remove(harness_->folder.ProgramDir() + "/macro.xml");
+        harness_->Open();
+        QCOMPARE(library.group, 0);
+        QCOMPARE(harness_->Find<kit::SListView>(L"macro_group")->GetSel(), 0);
+        QCOMPARE(library.mode, 0);
+        QVERIFY(harness_->SavedLibrary().find("mode=\"0\"") != std::string::npos);
+        QVERIFY(harness_->Find<kit::SRadioBox>(L"chk_macro_realy_delay")->isChecked());
+        QCOMPARE(Text(L"text_recording_keys"), std::wstring(L"A,Space"));
+        QCOMPARE(Text(L"edit_single_key"), std::wstring(L"B"));
+        QCOMPARE(Text(L"edit_macro_delay_time"), std::wstring(L"25"));
+        QCOMPARE(Text(L"edit_macro_repeat_times"), std::wstring(L"3"));
+        QVERIFY(!harness_->Find<kit::SEdit>(L"edit_macro_delay_time")->isEnabled());
+        auto* media = harness_->Find<kit::SComboBox>(L"cmb_media_keys");
+        QCOMPARE(media->GetCount(), 2);
+        QCOMPARE(media->GetItemText(0), std::wstring(L"Volume up"));
+        QCOMPARE(media->GetCurSel(), 1);
+        QCOMPARE(harness_->Find<kit::SComboBox>(L"cmb_function_keys")->GetCurSel(), 1);
+        QCOMPARE(harness_->Find<kit::SComboBox>(L"macro_play_mode")->GetCurSel(), 2);
+        QCOMPARE(library.playValue, 4);
+        QVERIFY(!harness_->Find<SCheckBoxEx>(L"chk_macro_record")->isChecked());
+        QCOMPARE(harness_->RequestCount(kResume), std::size_t{0});
+    }
+
+    void opensWithoutGroupsOnAnEmptyList() {
+        harness_->library.group = 3;
+        harness_->Open();
+        QCOMPARE(harness_->library.group, 0);
+        QCOMPARE(harness_->Find<kit::SListView>(L"macro_group")->GetSel(), -1);
+        QCOMPARE(harness_->Find<kit::SMCListView>(L"key_info")->GetAdapter()->GetCount(), 0);
+    }
+
+    void delayModeOfTheStoredChoice_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("recorded") << 0 << "25" << false;
+        QTest::newRow("fixed") << 1 << "25" << true;
+        QTest::newRow("none") << 2 << "0" << false;
+    }
+    void delayModeOfTheStoredChoice() {
+        QFETCH(int, mode);
+        QFETCH(QString, shown);
+        QFETCH(bool, enabled);
+        harness_->library.mode = mode;
+        harness_->library.delay = 25;
+        harness_->Open();
+        auto* edit = harness_->Find<kit::SEdit>(L"edit_macro_delay_time");
+        QCOMPARE(QString::fromStdWString(edit->GetWindowText()), shown);
+        QCOMPARE(edit->isEnabled(), enabled);
+        QCOMPARE(harness_->library.delay, 25);
+    }
+
+    void openingOnTheSingleKeyPageStartsKeyCapture() {
+        harness_->library.type = 1;
+        harness_->Open();
+        QCOMPARE(harness_->Find<STabCtrl2>(L"tab_macro_mode_selection")->GetCurSel(), 1);
+        QVERIFY(harness_->RequestCount(kResume) >= 1);
+        QVERIFY(harness_->Key(0x70004, true));
+        QCOMPARE(Text(L"edit_single_key"), std::wstring(L"A"));
+    }
+
+    void aStoredTypeThatNamesNoPageLeavesItAlone() {
+        harness_->library.type = 9;
+        harness_->Open();
+        QCOMPARE(harness_->Find<STabCtrl2>(L"tab_macro_mode_selection")->GetCurSel(), 0);
+        QCOMPARE(harness_->library.type, 9);
+    }
+
+    void results_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("result");
+        QTest::newRow("OK") << "btnOK" << 1;
+        QTest::newRow("cancel") << "btnCancel" << 2;
+        QTest::newRow("delete") << "btnDelete" << 65596;
+    }
+    void results() {
+        QFETCH(QString, button);
+        QFETCH(int, result);
+        MacroRecordDlg& dialog = harness_->Open();
+        harness_->Command(button.toStdWString().c_str());
+        QVERIFY(dialog.IsEnded());
+        QCOMPARE(dialog.GetResult(), result);
+        harness_->Command(L"btnCancel");  // the first end request fixes the result
+        QCOMPARE(dialog.GetResult(), result);
+    }
+
+    void okTakesTheSelectedGroupExceptOnTheFunctionKeyPage() {
+        harness_->library.AddGroup();
+        harness_->library.AddGroup();
+        harness_->Open();
+        harness_->Find<kit::SListView>(L"macro_group")->SetSel(1);
+        harness_->Find<STabCtrl2>(L"tab_macro_mode_selection")->SetCurSel(3);
+        harness_->Command(L"btnOK");
+        QCOMPARE(harness_->library.group, 0);
+        harness_->Open();
+        harness_->Find<kit::SListView>(L"macro_group")->SetSel(1);
+        harness_->Find<STabCtrl2>(L"tab_macro_mode_selection")->SetCurSel(0);
+        harness_->Command(L"btnOK");
+        QCOMPARE(harness_->library.group, 1);
+    }
+
+    void delayModeButtons() {
+        harness_->library.delay = 40;
+        harness_->Open();
+        auto* edit = harness_->Find<kit::SEdit>(L"edit_macro_delay_time");
+        QTest::mouseClick(harness_->Find<kit::SRadioBox>(L"chk_macro_fixed_delay"), Qt::LeftButton);
+        QCOMPARE(harness_->library.mode, 1);
+        QVERIFY(edit->isEnabled());
+        QCOMPARE(edit->GetWindowText(), std::wstring(L"40"));
+        edit->SetWindowText(L"15ms");
+        QCOMPARE(harness_->library.delay, 15);
+        QTest::mouseClick(harness_->Find<kit::SRadioBox>(L"chk_macro_no_delay"), Qt::LeftButton);
+        QCOMPARE(harness_->library.mode, 2);
+        QCOMPARE(edit->GetWindowText(), std::wstring(L"0"));
+        QVERIFY(!edit->isEnabled());
+        QCOMPARE(harness_->library.delay, 15);
+        QVERIFY(harness_->SavedLibrary().find("mode=\"2\" delay=\"15\"") != std::string::npos);
+        edit->SetWindowText(L"99");  // typing while the mode is not fixed changes nothing
+        QCOMPARE(harness_->library.delay, 15);
+        QTest::mouseClick(harness_->Find<kit::SRadioBox>(L"chk_macro_realy_delay"), Qt::LeftButton);
+        QCOMPARE(harness_->library.mode, 0);
+        QVERIFY(!edit->isEnabled());
+    }
+
+    void repeatCountText_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("number") << "5" << 5;
+        QTest::newRow("digits then letters") << "12ab" << 12;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("negative") << " -3" << -3;
+    }
+    void repeatCountText() {
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        harness_->Open();
+        harness_->Find<kit::SEdit>(L"edit_macro_repeat_times")->SetWindowText(typed.toStdWString());
+        QCOMPARE(harness_->library.repeat, stored);
+        QVERIFY(harness_->SavedLibrary().find("repeat=\"" + std::to_string(stored) + "\"") !=
+                std::string::npos);
+    }
+
+    void comboChoicesAreStoredAndSaved() {
+        harness_->Open();
+        harness_->Find<kit::SComboBox>(L"macro_play_mode")->SetCurSel(4);
+        QCOMPARE(harness_->library.play, 4);
+        QCOMPARE(harness_->library.playValue, 6);
+        harness_->Find<kit::SComboBox>(L"cmb_media_keys")->SetCurSel(1);
+        harness_->Find<kit::SComboBox>(L"cmb_function_keys")->SetCurSel(1);
+        QCOMPARE(harness_->library.media, 1);
+        QCOMPARE(harness_->library.function, 1);
+        QVERIFY(harness_->SavedLibrary().find("media=\"1\" function=\"1\"") != std::string::npos);
+        QVERIFY(harness_->SavedLibrary().find("play=\"4\"") != std::string::npos);
+    }
+
+    void pageChangesStoreTheTypeAndSave() {
+        harness_->Open();
+        harness_->Find<STabCtrl2>(L"tab_macro_mode_selection")->SetCurSel(2);
+        QCOMPARE(harness_->library.type, 2);
+        QVERIFY(harness_->SavedLibrary().find("type=\"2\"") != std::string::npos);
+    }
+
+    void groupsAreAddedAndDeleted() {
+        harness_->library.group = -1;
+        harness_->Open();
+        auto* groups = harness_->Find<kit::SListView>(L"macro_group");
+        harness_->Command(L"groupAdd");
+        QCOMPARE(harness_->library.GroupCount(), 1);
+        harness_->Command(L"groupAdd");
+        harness_->Command(L"groupAdd");
+        QCOMPARE(groups->GetAdapter()->GetCount(), 3);
+        QCOMPARE(harness_->library.GetGroup(2)->name, std::wstring(L"Group 2"));
+        groups->SetSel(2, true);
+        harness_->Command(L"groupDel");
+        QCOMPARE(harness_->library.GroupCount(), 2);
+        QCOMPARE(harness_->library.group, -1);
+        auto* steps = harness_->Find<kit::SMCListView>(L"key_info");
+        QCOMPARE(steps->GetAdapter()->GetCount(), 0);
+        harness_->Command(L"groupDel");  // nothing selected: nothing removed
+        QCOMPARE(harness_->library.GroupCount(), 2);
+        QVERIFY(harness_->SavedLibrary().find("Group 2") == std::string::npos);
+    }
+
+    void addingGroupsKeepsTheStepListOnTheSelectedGroup() {
+        harness_->library.AddGroup();
+        harness_->library.GetGroup(0)->AppendStep({0x70004, 1, 0, L"A"});
+        harness_->Open();
+        for (int i = 0; i < 20; ++i) {
+            harness_->Command(L"groupAdd");
+        }
+        harness_->Command(L"item_clear");
+        QCOMPARE(harness_->library.GetGroup(0)->StepCount(), 0);
+    }
+
+    void stepButtons() {
+        harness_->library.AddGroup();
+        MacroGroup& group = *harness_->library.GetGroup(0);
+        group.steps = {{0x70004, 1, 1, L"A"}, {0x70005, 1, 2, L"B"}, {0x70006, 1, 3, L"C"}};
+        harness_->Open();
+        const std::string saved = harness_->SavedLibrary();
+        auto* steps = harness_->Find<kit::SMCListView>(L"key_info");
+        harness_->Command(L"item_up");  // nothing selected
+        harness_->Command(L"item_delete");
+        QCOMPARE(group.StepCount(), 3);
+        steps->SetSel(0);
+        harness_->Command(L"item_up");
+        QCOMPARE(group.steps[0].name, std::wstring(L"A"));
+        harness_->Command(L"item_down");
+        QCOMPARE(group.steps[1].name, std::wstring(L"A"));
+        QCOMPARE(steps->GetSel(), 1);
+        harness_->Command(L"item_down");
+        harness_->Command(L"item_down");  // on the last row
+        QCOMPARE(group.steps[2].name, std::wstring(L"A"));
+        QCOMPARE(steps->GetSel(), 2);
+        harness_->Command(L"item_up");
+        QCOMPARE(group.steps[1].name, std::wstring(L"A"));
+        harness_->Command(L"item_delete");
+        QCOMPARE(group.StepCount(), 2);
+        QCOMPARE(harness_->SavedLibrary(), saved);  // step edits are not saved
+        harness_->Command(L"item_clear");
+        QCOMPARE(group.StepCount(), 0);
+    }
+
+private:
+    std::wstring Text(const wchar_t* name) {
+        kit::Control* control = harness_->Dialog().FindChildByName(name);
+        return control ? control->GetWindowText() : L"<missing>";
+    }
+
+    std::unique_ptr<KeyDlgHarness> harness_;
+};
+
+static RegisterTest<MacroRecordDlgTest> registered;
+#include "MacroRecordDlgTest.moc"

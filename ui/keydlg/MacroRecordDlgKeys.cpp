@@ -1,0 +1,132 @@
+// The key function dialog's side of the filter channel: the observer that hands key events to
+// the dialog, the capture of a single key, macro recording and when monitoring runs.
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <new>
+
+#include "engine/FilterChannel.h"
+#include "keymap/KeyCodeTable.h"
+#include "keymap/MacroLibrary.h"
+#include "ui/controls/SCheckBoxEx.h"
+#include "ui/controls/STabCtrl2.h"
+#include "ui/keydlg/MacroRecordDlg.h"
+#include "ui/kit/SListView.h"
+#include "ui/kit/SMCListView.h"
+#include "ui/kit/SWindow.h"
+
+namespace {
+
+// The key event message: the key code and whether the key went down.
+class KeyEventMessage : public QEvent {
+public:
+    static QEvent::Type Type() {
+        static const auto type = static_cast<QEvent::Type>(
+            QEvent::registerEventType(QEvent::User + MacroRecordDlg::kKeyEventMessage));
+        return type;
+    }
+    KeyEventMessage(uint32_t code, bool pressed) : QEvent(Type()), code(code), pressed(pressed) {}
+
+    const uint32_t code;
+    const bool pressed;
+};
+
+}  // namespace
+
+MacroRecordDlg::~MacroRecordDlg() {
+    accepting_ = false;
+    filterChannel_.RemoveObserver(this, &MacroRecordDlg::OnFilterKey);
+    filterChannel_.StartMonitor();
+}
+
+int32_t MacroRecordDlg::OnFilterKey(uint16_t usagePage, uint16_t usage, bool pressed) {
+    if (accepting_) {
+        QCoreApplication::postEvent(this,
+                                    new KeyEventMessage(MakeKeyCode(usagePage, usage), pressed));
+    }
+    return 1;
+}
+
+bool MacroRecordDlg::event(QEvent* event) {
+    if (event->type() != KeyEventMessage::Type()) {
+        return kit::SHostDialog::event(event);
+    }
+    // Events that were on their way when the run ended are dropped like those after it.
+    if (!IsEnded()) {
+        const auto* message = static_cast<KeyEventMessage*>(event);
+        OnKeyEvent(message->code, message->pressed);
+    }
+    return true;
+}
+
+void MacroRecordDlg::OnKeyEvent(uint32_t code, bool pressed) {
+    const int page = modeTabs_ ? modeTabs_->GetCurSel() : -1;
+    if (page == 1) {
+        if (pressed) {
+            library_.skcode = static_cast<int32_t>(code);
+            if (singleKeyText_) {
+                singleKeyText_->SetWindowText(std::wstring(KeyCodeTable::Find(code).name));
+            }
+        }
+    } else if (page == 0 && recordCheck_ && recordCheck_->isChecked()) {
+        try {
+            recorder_.Record(*stepAdapter_, library_, code, pressed);
+            if (stepList_ && stepAdapter_->GetCount() > 0) {
+                stepList_->EnsureVisible(stepAdapter_->GetCount() - 1);
+            }
+        } catch (const std::bad_alloc&) {
+            // The event is lost; the dialog goes on.
+        }
+    }
+}
+
+bool MacroRecordDlg::OnPageChanged(kit::Event& event) {
+    AdjustMonitoring(event.newIndex);
+    library_.type = event.newIndex;
+    library_.Save();
+    return true;
+}
+
+void MacroRecordDlg::AdjustMonitoring(int page) {
+    if (page == 1) {
+        StartMonitoring(true);
+        return;
+    }
+    filterChannel_.StopMonitor();
+    if (page == 0 && recordingArmed_) {
+        recordingArmed_ = StartMonitoring(false);
+    }
+}
+
+bool MacroRecordDlg::OnRecordSwitch(kit::Event& /*event*/) {
+    if (!recordCheck_) {
+        return true;
+    }
+    if (!groupList_ || groupList_->GetSel() < 0) {
+        recordCheck_->SetCheck(false);
+    } else {
+        recordCheck_->SetWindowText(recordCheck_->isChecked() ? L"Stop record" : L"Start record");
+    }
+    const bool on = recordCheck_->isChecked();
+    library_.recording = on ? 1 : 0;
+    if (on) {
+        recordingArmed_ = StartMonitoring(false);
+    } else {
+        filterChannel_.StopMonitor();
+        recordingArmed_ = false;
+    }
+    return true;
+}
+
+bool MacroRecordDlg::StartMonitoring(bool resumeAlways) {
+    const bool running = filterChannel_.StartMonitor();
+    if (running || resumeAlways) {
+        SendResume();
+    }
+    return running;
+}
+
+void MacroRecordDlg::SendResume() {
+    const uint32_t zero = 0;
+    filterChannel_.Device().Request(kResumeRequest, &zero, sizeof zero, nullptr, 0);
+}

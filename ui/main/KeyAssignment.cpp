@@ -1,0 +1,70 @@
+#include "ui/main/KeyAssignment.h"
+
+#include "engine/FilterChannel.h"
+#include "keymap/KeyRecordTable.h"
+#include "keymap/MacroLibrary.h"
+#include "ui/controls/CoordButtonImage.h"
+#include "ui/keydlg/MacroRecordDlg.h"
+#include "ui/kit/SApplication.h"
+#include "ui/main/KeyMarks.h"
+#include "ui/main/KeyRecordBuilder.h"
+
+KeyAssignment::KeyAssignment(Parts parts) : parts_(std::move(parts)) {}
+
+KeyAssignment::~KeyAssignment() = default;
+
+void KeyAssignment::OnKeyClicked(int keyId, const std::wstring& keyName, int transition,
+                                 bool keyboardOpen, QWidget* owner) {
+    if (transition == 0 || !keyboardOpen || running_) {
+        return;
+    }
+    CoordKey entry;
+    parts_.picture.GetKeyEntry(keyId, &entry);
+    const uint32_t code =
+        static_cast<uint32_t>(entry.page) << 16 | (static_cast<uint32_t>(keyId) & 0xFFFF);
+    keysBeingAssigned_[keyId] = keyName;
+    auto dialog =
+        std::make_unique<MacroRecordDlg>(&parts_.picture, &keysBeingAssigned_, parts_.library,
+                                         parts_.channel, parts_.config, parts_.clock);
+    running_ = dialog.get();
+    const int result = dialog->DoModal(owner);
+    ResumeKeyReports();
+    if (result == MacroRecordDlg::kResultOk) {
+        Assign(keyId, code, keyName);
+    } else if (result == MacroRecordDlg::kResultDelete) {
+        Remove(keyId, code);
+    }
+    dialog.reset();
+    running_ = nullptr;
+    keysBeingAssigned_.clear();
+}
+
+void KeyAssignment::Assign(int keyId, uint32_t code, const std::wstring& keyName) {
+    if (keyId != 0) {
+        parts_.picture.SetKeyMarker(keyId, 1);
+        if (auto record = BuildKeyRecord(parts_.library, parts_.config, code, keyName)) {
+            kit::SApplication* app = kit::SApplication::Current();
+            parts_.picture.SetKeyLabel(keyId,
+                                       app ? KeyLabel(*record, app->Translators()) : record->name);
+            parts_.records.AddOrReplace(*record);
+            parts_.records.Save();
+            parts_.updateFilterKeys();
+        }
+    }
+    parts_.library.Save();
+    parts_.updateFilterKeys();
+}
+
+void KeyAssignment::Remove(int keyId, uint32_t code) {
+    parts_.records.RemoveByCode(code);
+    const int id = keyId & 0xFFFF;
+    parts_.picture.SetKeyLabel(id, L"");
+    parts_.picture.SetKeyMarker(id, 0);
+    parts_.records.Save();
+    parts_.updateFilterKeys();
+}
+
+void KeyAssignment::ResumeKeyReports() {
+    const uint32_t zero = 0;
+    parts_.channel.Device().Request(MacroRecordDlg::kResumeRequest, &zero, sizeof zero, nullptr, 0);
+}
