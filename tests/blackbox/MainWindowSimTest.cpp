@@ -18,6 +18,7 @@
 #include "ui/controls/ProgramControls.h"
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SButton.h"
+#include "ui/kit/SComboBox.h"
 #include "ui/kit/SWindow.h"
 #include "ui/main/CMainDlg.h"
 #include "ui/main/MainPanels.h"
@@ -202,7 +203,6 @@ private slots:
             QCOMPARE(QString::fromStdWString(run.VersionLabel()),
                      QString::fromStdWString(version.english));
             QVERIFY(run.window->SwitchLanguage(Language::Chinese));
-            run.window->ShowFirmwareVersion();
             const auto& translators = run.app->Translators();
             const std::wstring firmware = translators.Translate(L"", L"Firmware");
             QVERIFY(firmware != L"Firmware");
@@ -212,6 +212,31 @@ private slots:
                                                     translators.Translate(L"", L"Early version");
             QCOMPARE(QString::fromStdWString(run.VersionLabel()),
                      QString::fromStdWString(expected));
+        }
+    }
+
+    void effectAndSideModeNamesInBothLanguages() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        const struct {
+            const wchar_t* list;
+            int count;
+        } lists[] = {{L"cbx_color_effect", 22}, {L"cbx_side_color_effect", 12}};
+        for (const auto& list : lists) {
+            auto* combo = run.window->FindChildByName2<kit::SComboBox>(list.list);
+            QCOMPARE(combo->GetCount(), list.count);
+            QStringList english;
+            for (int i = 0; i < list.count; ++i) {
+                english << QString::fromStdWString(combo->GetItemText(i));
+            }
+            QCOMPARE(english.removeDuplicates(), 0);
+            QVERIFY(run.window->SwitchLanguage(Language::Chinese));
+            for (int i = 0; i < list.count; ++i) {
+                const QString chinese = combo->itemText(i);
+                QVERIFY(!chinese.isEmpty());
+                QVERIFY2(chinese != english[i], qPrintable(english[i]));
+            }
+            QVERIFY(run.window->SwitchLanguage(Language::English));
         }
     }
 
@@ -227,10 +252,18 @@ private slots:
         for (const KeyboardRecord& record : run.run.KeyboardRecords()) {
             QVERIFY(record.seq <= startedAt);
         }
-        // At another version the check opens the keyboard again and asks once more.
+    }
+
+    void firmwareCheckAtAnotherVersionReopensAndAsksAgain() {
+        WindowRun run("1.2");
+        QVERIFY(run.Started());
+        const int64_t startedAt = run.WaitStartedUp();
         QVERIFY(run.run.Control("firmware 1.3"));
         run.window->OnCommand(1);
         QCOMPARE(QString::fromStdWString(run.VersionLabel()), QString("Firmware: v1.3"));
+        const auto sets = run.SetFeaturesAfter(startedAt);
+        QCOMPARE(sets.size(), std::size_t(1));
+        QCOMPARE(sets[0].bytes, std::string("07 f1 00 00 00 00 00 00"));
     }
 
     // Pictures of the four effect pages for the documentation, when asked for.

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "ProgramRun.h"
-#include "platform/SocketHidServer.h"
 #include "driver/core/Descriptors.h"
+#include "platform/SocketHidServer.h"
 
 namespace blackbox {
 namespace {
@@ -51,19 +51,13 @@ std::unique_ptr<platform::SocketHidServer> OfferDevice(const ProgramRun& run, co
     return server->Start() ? std::move(server) : nullptr;
 }
 
-// The filter driver's client numbers seen so far.
-std::vector<std::string> FilterClients(const ProgramRun& run) {
-    std::vector<std::string> clients;
-    for (const std::string& line : run.FilterRecords()) {
-        const auto at = line.find("\"client\":");
-        if (at != std::string::npos) {
-            const std::string client = line.substr(at + 9, line.find_first_of(",}", at) - at - 9);
-            if (std::find(clients.begin(), clients.end(), client) == clients.end()) {
-                clients.push_back(client);
-            }
-        }
-    }
-    return clients;
+// How many times the filter driver was given the list of diverted keys: once at start, and
+// again on every connection the program opens to it.
+std::size_t DivertedListsSent(const ProgramRun& run) {
+    const auto records = run.FilterRecords();
+    return std::count_if(records.begin(), records.end(), [](const std::string& line) {
+        return line.find("\"code\":\"0x22a000\"") != std::string::npos;
+    });
 }
 
 TEST(ProgramTest, WithoutKeyboardWarnsStartsNoWorkerAndEnds) {
@@ -77,7 +71,7 @@ TEST(ProgramTest, WithoutKeyboardWarnsStartsNoWorkerAndEnds) {
         << run.ProgramErrors();
     EXPECT_TRUE(run.KeyboardRecords().empty());
     // No filter channel was started: the driver never heard of the program.
-    EXPECT_TRUE(FilterClients(run).empty());
+    EXPECT_TRUE(run.FilterRecords().empty());
 }
 
 TEST(ProgramTest, StartSendsTheVersionQueryTheLightingAndTheDelayedReport) {
@@ -138,15 +132,15 @@ TEST(ProgramTest, OtherDevicesComingAndGoingLeaveTheKeyboardAlone) {
     ASSERT_TRUE(run.StartSimulator());
     ASSERT_TRUE(run.StartProgram());
     ASSERT_TRUE(WaitFor([&] { return StartedUp(run); })) << run.ProgramErrors();
-    ASSERT_TRUE(WaitFor([&] { return !FilterClients(run).empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return DivertedListsSent(run) > 0; }));
     const std::size_t reports = run.KeyboardRecords().size();
-    const std::size_t clients = FilterClients(run).size();
+    const std::size_t lists = DivertedListsSent(run);
 
     // Another vendor's device: only the filter device is opened again.
     QuietDevice quiet;
     auto other = OfferDevice(run, "other.sock", 0x046D, 1, quiet);
     ASSERT_TRUE(other);
-    EXPECT_TRUE(WaitFor([&] { return FilterClients(run).size() > clients; }));
+    EXPECT_TRUE(WaitFor([&] { return DivertedListsSent(run) > lists; }));
     // Another interface of the keyboard comes and goes: the program goes on.
     auto sibling = OfferDevice(run, "keyboard-if0-extra.sock", 0x1A2C, 0, quiet);
     ASSERT_TRUE(sibling);

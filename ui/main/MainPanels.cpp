@@ -59,6 +59,11 @@ void MainPanels::Start() {
 }
 
 bool MainPanels::OnEvent(kit::Event& event) {
+    if (event.kind == kit::EventKind::LanguageChanged) {
+        // The label's text is put together from translated pieces, so it is built again.
+        status_.ShowFirmwareVersion();
+        return false;
+    }
     if (event.kind == kit::EventKind::Command && event.name == L"btn_restore_factory") {
         reset_.RestoreFactory();
         return true;

@@ -4,6 +4,7 @@
 
 #include "PanelLayout.h"
 #include "ui/kit/Text.h"
+#include "uires/NamedIds.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ PanelFixture::PanelFixture(bool keyboardPresent) {
     folder.AddResource("layout", "panels", "layout/panels.xml", panel_layout::kLayout);
     folder.AddResource("translator", "panel_cn", "translator/panel_cn.xml", panel_layout::kChinese);
     app = MakeGalleryApp(folder);
-    app->NamedIds().Set(panel_layout::Ids());
+    app->NamedIds().Set(uires::NamedIds());
     config.vid = kVendor;
     config.pid = kProduct;
     config.interface = kInterface;

@@ -2,32 +2,6 @@
 
 namespace panel_layout {
 
-std::vector<kit::NamedIdTable::Entry> Ids() {
-    return {
-        {L"_name_start", 0xFFFF},
-        {L"bar_const_brightness_0", 0x10007},
-        {L"bar_const_brightness_1", 0x1000B},
-        {L"bar_const_brightness_2", 0x1000C},
-        {L"bar_const_brightness_3", 0x1000E},
-        {L"bar_general_speed_0", 0x10006},
-        {L"bar_general_speed_1", 0x1000A},
-        {L"bar_general_speed_3", 0x1000D},
-        {L"bar_side_brightness", 0x10017},
-        {L"btn_restore_factory", 0x10012},
-        {L"cbx_color_effect", 0x10004},
-        {L"cbx_in_lv", 0x10013},
-        {L"cbx_side_color_effect", 0x10015},
-        {L"radio_direction_left_0", 0x10008},
-        {L"radio_direction_right_0", 0x10009},
-        {L"radio_loader_center_3", 0x10010},
-        {L"radio_loader_left_3", 0x1000F},
-        {L"radio_loader_right_3", 0x10011},
-        {L"tab_color_effect", 0x10005},
-        {L"text_side_brightness", 0x10016},
-        {L"version", 0x10014},
-    };
-}
-
 const std::string_view kLayout = R"xml(<?xml version="1.0" encoding="utf-8"?>
 <host size="720,360" title="Panels" trCtx="main">
 	<combobox name="cbx_color_effect" pos="10,10,160,26"><item text="Effect 0"/><item text="Effect 1"/><item text="Effect 2"/><item text="Effect 3"/><item text="Effect 4"/><item text="Effect 5"/><item text="Effect 6"/><item text="Effect 7"/><item text="Effect 8"/><item text="Effect 9"/><item text="Effect 10"/><item text="Effect 11"/><item text="Effect 12"/><item text="Effect 13"/><item text="Effect 14"/><item text="Effect 15"/><item text="Effect 16"/><item text="Effect 17"/><item text="Effect 18"/><item text="Effect 19"/><item text="Effect 20"/><item text="Effect 21"/></combobox>
