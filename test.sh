@@ -10,6 +10,9 @@ echo "== normal build"
 scripts/setup.sh build
 ctest --test-dir build "${ctest_args[@]}"
 
+echo "== real-kernel tests in a qemu guest (HID backend, driver daemons, device console tool)"
+tests/guest/run-guest-tests.sh build
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVHK_SANITIZER=address
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -1,3 +1,11 @@
+if(VHK_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "VHK_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
+    endif()
+    set(VHK_SANITIZER address)
+    # Coverage for the fuzzer in every library; the targets link the fuzzer itself.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 if(VHK_SANITIZER STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                         -fno-sanitize-recover=undefined)

@@ -25,3 +25,11 @@ IClock& SteadyClock() {
     static SteadyClockImpl clock;
     return clock;
 }
+
+bool WaitOn(IClock& clock, ManualResetEvent& event, uint32_t ms) {
+    if (ms == kWaitForeverMs) {
+        event.Wait();
+        return true;
+    }
+    return clock.WaitFor(event, ms);
+}

@@ -17,3 +17,9 @@ public:
 
 // The steady clock of the process.
 IClock& SteadyClock();
+
+// A wait time that never runs out.
+constexpr uint32_t kWaitForeverMs = 0xFFFFFFFF;
+
+// As IClock::WaitFor, but kWaitForeverMs waits for the event alone: no time to measure.
+bool WaitOn(IClock& clock, ManualResetEvent& event, uint32_t ms);

@@ -81,7 +81,7 @@ void EasyThread::Unlock() {
 }
 
 uint32_t EasyThread::WaitQuit(uint32_t ms) {
-    return clock_.WaitFor(quit_, ms) ? kWaitQuitSignalled : kWaitQuitTimeout;
+    return WaitOn(clock_, quit_, ms) ? kWaitQuitSignalled : kWaitQuitTimeout;
 }
 
 bool EasyThread::IsStopping() {

@@ -1,5 +1,6 @@
 #include "engine/FilterChannel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 #include <vector>
@@ -10,6 +11,9 @@ namespace {
 
 // Pause after a failed or cancelled request, or while there is nobody to hand events to.
 constexpr auto kIdlePause = std::chrono::milliseconds(10);
+// Reconnection tries after the link was lost: the first at once, then further and further
+// apart up to this, so a driver that stays away costs next to nothing.
+constexpr auto kLongestBackOff = std::chrono::milliseconds(1000);
 constexpr uint32_t kKeyRecordSize = 4;
 constexpr uint32_t kClearedListSize = 256;
 
@@ -55,21 +59,32 @@ bool FilterChannel::HasObservers() {
     return !observers_.empty();
 }
 
+void FilterChannel::SetLinkListener(HidUsbFilter::IFilterLinkListener* listener) {
+    std::lock_guard lock(listMutex_);
+    linkListener_ = listener;
+}
+
 void FilterChannel::MonitorLoop(uint64_t generation) {
+    Link link;
     while (monitorGeneration_.load() == generation) {
-        if (!MonitorPass(generation)) {
+        if (!MonitorPass(generation, link)) {
             std::this_thread::sleep_for(kIdlePause);
         }
     }
 }
 
-bool FilterChannel::MonitorPass(uint64_t generation) {
-    if (!HasObservers() || !device_.IsOpen()) {
+bool FilterChannel::MonitorPass(uint64_t generation, Link& link) {
+    if (!HasObservers()) {
         return false;
     }
+    if (!device_.IsOpen()) {
+        LinkDown(link);
+        return false;
+    }
+    link = Link{true};
     const auto stopped = [this, generation] { return monitorGeneration_.load() != generation; };
-    const auto event =
-        device_.Call(filterproto::kNextKeyEvent, nullptr, 0, kKeyRecordSize, stopped);
+    const auto event = device_.Call(filterproto::kNextKeyEvent, nullptr, 0, kKeyRecordSize,
+                                    stopped, -1);
     if (!event) {
         return false;
     }
@@ -77,6 +92,26 @@ bool FilterChannel::MonitorPass(uint64_t generation) {
     std::copy_n(event->begin(), std::min<std::size_t>(event->size(), kKeyRecordSize), bytes);
     Dispatch(FilterKeyRecord::Decode(bytes));
     return true;
+}
+
+void FilterChannel::LinkDown(Link& link) {
+    if (link.up) {
+        link.up = false;
+        std::lock_guard lock(listMutex_);
+        if (linkListener_) {
+            linkListener_->OnFilterLinkLost();
+        }
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!device_.Wanted() || now < link.nextTry) {
+        return;
+    }
+    if (device_.Reconnect()) {
+        link = Link{true};
+        return;
+    }
+    link.backOff = std::clamp(link.backOff * 2, kIdlePause, kLongestBackOff);
+    link.nextTry = now + link.backOff;
 }
 
 void FilterChannel::Dispatch(const FilterKeyRecord& record) {

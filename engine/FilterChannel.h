@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -8,11 +9,15 @@
 #include <thread>
 
 #include "engine/FilterDevice.h"
+#include "engine/FilterLinkListener.h"
 #include "engine/MonitorProxy.h"
 #include "platform/FilterProtocol.h"
 
 // The program's side of the filter driver: a monitor thread keeps one key-event request
-// pending and hands each event to the observers, newest first, until one consumes it.
+// pending and hands each event to the observers, newest first, until one consumes it. When the
+// connection to the driver is lost, the monitor thread tells the link listener and connects
+// again by itself (backing off up to a second between tries); the device hands the driver its
+// diverted list again on the new connection.
 class FilterChannel {
 public:
     FilterChannel() = default;
@@ -47,6 +52,11 @@ public:
         }
     }
 
+    // The one listener told when the link to the driver is lost (nullptr: none). Like the
+    // observers it runs on the monitor thread with the list locked; replacing it waits for a
+    // call in progress, so after SetLinkListener(nullptr) the old listener is never called.
+    void SetLinkListener(HidUsbFilter::IFilterLinkListener* listener);
+
 private:
     using ObserverList = std::list<std::unique_ptr<HidUsbFilter::IMonitorProxy>>;
 
@@ -61,10 +71,18 @@ private:
         }
         return observers_.end();
     }
+    // What the monitor thread knows of its link to the driver.
+    struct Link {
+        bool up = false;
+        std::chrono::steady_clock::time_point nextTry{};
+        std::chrono::milliseconds backOff{0};
+    };
+
     bool HasObservers();
     void MonitorLoop(uint64_t generation);
     // One pass; false when the next pass should come after a pause.
-    bool MonitorPass(uint64_t generation);
+    bool MonitorPass(uint64_t generation, Link& link);
+    void LinkDown(Link& link);
     void Dispatch(const FilterKeyRecord& record);
 
     std::thread monitor_;
@@ -74,4 +92,5 @@ private:
     uint64_t lastGeneration_ = 0;
     FilterDevice device_;
     ObserverList observers_;
+    HidUsbFilter::IFilterLinkListener* linkListener_ = nullptr;
 };

@@ -35,9 +35,14 @@ void FilterConnection::Shutdown() {
     ::shutdown(socket_.get(), SHUT_RDWR);
 }
 
+bool FilterConnection::Alive() {
+    std::lock_guard lock(pendingMutex_);
+    return !closed_;
+}
+
 std::optional<FilterConnection::Answer> FilterConnection::Transact(
     uint32_t code, const uint8_t* input, uint32_t inputLength, uint32_t outputCapacity,
-    EventFd& cancel, const std::function<bool()>& abandon) {
+    EventFd& cancel, const std::function<bool()>& abandon, int answerTimeoutMs) {
     uint32_t id = 0;
     // Without a working cancel event the wait could never be ended from outside.
     const std::shared_ptr<Pending> pending = cancel.valid() ? Register(id) : nullptr;
@@ -54,10 +59,12 @@ std::optional<FilterConnection::Answer> FilterConnection::Transact(
         return std::nullopt;
     }
     pollfd fds[2] = {{pending->done.fd(), POLLIN, 0}, {cancel.fd(), POLLIN, 0}};
-    while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+    while (::poll(fds, 2, answerTimeoutMs) < 0 && errno == EINTR) {
     }
     if (!(fds[0].revents & POLLIN)) {
-        cancel.Consume();
+        if (fds[1].revents & POLLIN) {
+            cancel.Consume();
+        }
         Withdraw(id);
         return std::nullopt;
     }
@@ -91,8 +98,12 @@ void FilterConnection::Withdraw(uint32_t id) {
 
 bool FilterConnection::Send(const std::vector<uint8_t>& body) {
     std::lock_guard lock(sendMutex_);
-    return platform::SendAll(socket_.get(), platform::EncodeFrame(body),
-                             platform::Deadline::After(-1));
+    if (platform::SendAll(socket_.get(), platform::EncodeFrame(body),
+                          platform::Deadline::After(kSendTimeoutMs))) {
+        return true;
+    }
+    Shutdown();  // part of a frame may be out: the stream is out of step with the driver
+    return false;
 }
 
 void FilterConnection::ReadAnswers() {

@@ -30,14 +30,21 @@ public:
     FilterConnection(const FilterConnection&) = delete;
     FilterConnection& operator=(const FilterConnection&) = delete;
 
-    // Sends one request and waits for its answer, for `cancel`, or for the connection to end.
-    // The cancel event is reset once the request is out; `abandon`, asked right after, covers
-    // a cancel set before that reset. A cancelled request is withdrawn at the driver.
+    // How long a frame may take to get into the socket. A driver that stops reading must not
+    // hold a caller (StopMonitor, say) for ever; a frame cut short ends the connection.
+    static constexpr int kSendTimeoutMs = 1000;
+
+    // Sends one request and waits for its answer, for `cancel`, for the connection to end or
+    // for `answerTimeoutMs` (negative: no limit). The cancel event is reset once the request is
+    // out; `abandon`, asked right after, covers a cancel set before that reset. A cancelled or
+    // timed-out request is withdrawn at the driver.
     std::optional<Answer> Transact(uint32_t code, const uint8_t* input, uint32_t inputLength,
                                    uint32_t outputCapacity, EventFd& cancel,
-                                   const std::function<bool()>& abandon);
+                                   const std::function<bool()>& abandon, int answerTimeoutMs);
     // Ends every wait on the connection and its reader; later requests fail at once.
     void Shutdown();
+    // False once the driver hung up or the connection was shut down.
+    bool Alive();
 
 private:
     struct Pending {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/FilterProtocol.h"
 #include "platform/ProgramDir.h"
@@ -23,16 +24,75 @@ FilterDevice::~FilterDevice() {
 }
 
 void FilterDevice::Open() {
-    Close();
-    std::lock_guard lock(mutex_);
-    path_ = kDevicePath;
-    readWrite_ = FilterConnection::Connect(SocketPathOf(path_));
+    std::lock_guard link(linkMutex_);
+    {
+        std::lock_guard lock(mutex_);
+        path_ = kDevicePath;
+        wanted_ = true;
+    }
+    const auto live = Connection();
+    if (live && live->Alive()) {
+        SendList(*live);
+        return;
+    }
+    ConnectAfresh();
+}
+
+bool FilterDevice::Reconnect() {
+    std::lock_guard link(linkMutex_);
+    if (!Wanted()) {
+        return false;
+    }
+    const auto live = Connection();
+    return (live && live->Alive()) || ConnectAfresh();
+}
+
+bool FilterDevice::ConnectAfresh() {
+    std::wstring path;
+    {
+        std::lock_guard lock(mutex_);
+        path = path_;
+    }
+    auto fresh = FilterConnection::Connect(SocketPathOf(path));
+    if (!fresh) {
+        return false;
+    }
+    SendList(*fresh);
+    std::shared_ptr<FilterConnection> old;
+    {
+        std::lock_guard lock(mutex_);
+        old = std::exchange(readWrite_, fresh);
+    }
+    if (old) {
+        readWriteCancel_.Set();
+        old->Shutdown();
+    }
+    return true;
+}
+
+bool FilterDevice::SendList(FilterConnection& connection) {
+    if (divertedList_.empty()) {
+        return false;
+    }
+    const auto answer =
+        connection.Transact(filterproto::kSetDivertedKeys, divertedList_.data(),
+                            static_cast<uint32_t>(divertedList_.size()), 0, readWriteCancel_, {},
+                            kControlAnswerTimeoutMs);
+    return answer && answer->status == filterproto::kCompleted;
+}
+
+bool FilterDevice::SendDivertedKeys(const std::vector<uint8_t>& list) {
+    std::lock_guard link(linkMutex_);
+    divertedList_ = list;
+    const auto connection = Connection();
+    return connection && SendList(*connection);
 }
 
 void FilterDevice::Close() {
     std::shared_ptr<FilterConnection> connection;
     {
         std::lock_guard lock(mutex_);
+        wanted_ = false;
         connection = std::move(readWrite_);
     }
     if (connection) {
@@ -42,7 +102,13 @@ void FilterDevice::Close() {
 }
 
 bool FilterDevice::IsOpen() const {
-    return Connection() != nullptr;
+    const auto connection = Connection();
+    return connection && connection->Alive();
+}
+
+bool FilterDevice::Wanted() const {
+    std::lock_guard lock(mutex_);
+    return wanted_;
 }
 
 std::shared_ptr<FilterConnection> FilterDevice::Connection() const {
@@ -51,20 +117,19 @@ std::shared_ptr<FilterConnection> FilterDevice::Connection() const {
 }
 
 void FilterDevice::CancelWaits() {
-    if (IsOpen()) {
-        readWriteCancel_.Set();
-    }
+    readWriteCancel_.Set();
 }
 
 std::optional<std::vector<uint8_t>> FilterDevice::Call(uint32_t code, const void* input,
                                                        uint32_t inputSize, uint32_t outputCapacity,
-                                                       const std::function<bool()>& abandon) {
+                                                       const std::function<bool()>& abandon,
+                                                       int answerTimeoutMs) {
     const auto connection = Connection();
     if (!connection) {
         return std::nullopt;
     }
     auto answer = connection->Transact(code, static_cast<const uint8_t*>(input), inputSize,
-                                       outputCapacity, readWriteCancel_, abandon);
+                                       outputCapacity, readWriteCancel_, abandon, answerTimeoutMs);
     if (!answer || answer->status != filterproto::kCompleted) {
         return std::nullopt;
     }

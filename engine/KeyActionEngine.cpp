@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "engine/DivertedKeyList.h"
-#include "platform/FilterProtocol.h"
 
 namespace {
 
 constexpr uint16_t kPageKeyboard = 0x07;
 constexpr int32_t kEndless = -1;
-constexpr uint32_t kIdleWaitMs = 2;
 
 class ThreadLock {
 public:
@@ -47,14 +45,42 @@ int32_t PassCount(const KeyRecord& record) {
 
 }  // namespace
 
-KeyActionEngine::KeyActionEngine(const KeyRecordTable& table, VHidev& output, FilterDevice& filter,
-                                 IClock& clock)
-    : table_(table), output_(output), filter_(filter), player_(clock) {
+KeyActionEngine::KeyActionEngine(const KeyRecordTable& table, VHidev& output,
+                                 FilterChannel& channel, IClock& clock)
+    : table_(table), output_(output), channel_(channel), player_(clock) {
     player_.SetRunCallback(this, &KeyActionEngine::PlayCurrentRecord);
+    channel_.SetLinkListener(this);
 }
 
 KeyActionEngine::~KeyActionEngine() {
+    channel_.RemoveObserver(this, &KeyActionEngine::OnFilterKeyEvent);
+    channel_.SetLinkListener(nullptr);
+    ReleaseHeldKeys();
+}
+
+void KeyActionEngine::OnFilterLinkLost() {
+    ReleaseHeldKeys();
+}
+
+void KeyActionEngine::ReleaseHeldKeys() {
     StopPlayer();
+    {
+        // A stop rule of modes 5 and 6 that has not fired would swallow the next press.
+        ThreadLock lock(player_);
+        currentRecord_.play = 0;
+    }
+    std::lock_guard lock(heldMutex_);
+    for (const auto& [source, sent] : heldRemaps_) {
+        for (const uint32_t code : sent) {
+            SendCode(output_, code, false);
+        }
+    }
+    heldRemaps_.clear();
+}
+
+void KeyActionEngine::SendCode(VHidev& output, uint32_t code, bool pressed) {
+    output.SendUsage(static_cast<uint16_t>(code >> 16), static_cast<uint16_t>(code & 0xFFFF),
+                     pressed);
 }
 
 void KeyActionEngine::StopPlayer() {
@@ -70,12 +96,48 @@ int32_t KeyActionEngine::OnFilterKeyEvent(uint16_t usagePage, uint16_t usage, bo
     if (ApplyStopRule(code, pressed)) {
         return 0;
     }
+    // The release of a re-mapped key undoes its press even when the key's record changed or
+    // went away meanwhile; walking today's records could release something else or nothing.
+    if (!pressed && ReleaseRemapped(code)) {
+        return 0;
+    }
+    std::vector<uint32_t> sent;
     for (const KeyRecord& record : table_.Records()) {
         if (record.code == code) {
-            Perform(record, pressed);
+            if (const uint32_t sentCode = Perform(record, pressed)) {
+                sent.push_back(sentCode);
+            }
         }
     }
+    if (pressed && !sent.empty()) {
+        PressRemapped(code, sent);
+    }
     return 0;
+}
+
+void KeyActionEngine::PressRemapped(uint32_t code, const std::vector<uint32_t>& sent) {
+    std::lock_guard lock(heldMutex_);
+    std::vector<uint32_t>& held = heldRemaps_[code];
+    // A repeated press after the record changed: what the first press sent must not stay held.
+    for (const uint32_t old : held) {
+        if (std::find(sent.begin(), sent.end(), old) == sent.end()) {
+            SendCode(output_, old, false);
+        }
+    }
+    held = sent;
+}
+
+bool KeyActionEngine::ReleaseRemapped(uint32_t code) {
+    std::lock_guard lock(heldMutex_);
+    const auto it = heldRemaps_.find(code);
+    if (it == heldRemaps_.end()) {
+        return false;
+    }
+    for (const uint32_t sentCode : it->second) {
+        SendCode(output_, sentCode, false);
+    }
+    heldRemaps_.erase(it);
+    return true;
 }
 
 bool KeyActionEngine::ApplyStopRule(uint32_t code, bool pressed) {
@@ -115,17 +177,18 @@ bool KeyActionEngine::ApplyStopRule(uint32_t code, bool pressed) {
     return taken;
 }
 
-void KeyActionEngine::Perform(const KeyRecord& record, bool pressed) {
+uint32_t KeyActionEngine::Perform(const KeyRecord& record, bool pressed) {
     if (record.play == kPlayRemap) {
         if (!record.steps.empty()) {
             const uint32_t stepCode = record.steps.front().code;
-            output_.SendUsage(static_cast<uint16_t>(stepCode >> 16),
-                              static_cast<uint16_t>(stepCode & 0xFFFF), pressed);
+            SendCode(output_, stepCode, pressed);
+            return stepCode;
         }
     } else if (StartsPlayer(record.play) && pressed) {
         player_.Stop();
         StartRecord(record);
     }
+    return 0;
 }
 
 void KeyActionEngine::StartRecord(const KeyRecord& record) {
@@ -147,7 +210,8 @@ int32_t KeyActionEngine::PlayCurrentRecord(IEasyThread* thread, void* /*context*
         passes = PassCount(currentRecord_);
     }
     if (code == 0 || passes == 0) {
-        thread->WaitQuit(kIdleWaitMs);
+        // Idle between macros: a new macro always comes with a Stop first, which ends this.
+        thread->WaitQuit(kWaitQuitForever);
         return 0;
     }
     PlayPasses(*thread, steps, passes);
@@ -161,6 +225,14 @@ int32_t KeyActionEngine::PlayCurrentRecord(IEasyThread* thread, void* /*context*
 
 void KeyActionEngine::PlayPasses(IEasyThread& thread, const std::vector<MacroStep>& steps,
                                  int32_t passes) {
+    if (steps.empty()) {
+        // Passes without output take no time: an endless one waits for its stop instead of
+        // spinning a core.
+        if (passes == kEndless) {
+            thread.WaitQuit(kWaitQuitForever);
+        }
+        return;
+    }
     while (passes != 0 && !thread.IsStopping()) {
         if (passes != kEndless) {
             --passes;
@@ -186,10 +258,6 @@ void KeyActionEngine::ReleasePressed(const std::vector<MacroStep>& steps) {
 }
 
 void KeyActionEngine::UpdateFilterKeys() {
-    if (!filter_.IsOpen()) {
-        return;
-    }
     const DivertedKeyList list = BuildDivertedKeyList(table_.Records());
-    filter_.Request(filterproto::kSetDivertedKeys, list.data(), static_cast<uint32_t>(list.size()),
-                    nullptr, 0);
+    channel_.Device().SendDivertedKeys({list.begin(), list.end()});
 }

@@ -1,19 +1,25 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "engine/Clock.h"
 #include "engine/EasyThread.h"
-#include "engine/FilterDevice.h"
+#include "engine/FilterChannel.h"
 #include "engine/VHidev.h"
 #include "keymap/KeyRecord.h"
 #include "keymap/KeyRecordTable.h"
 
 // Performs the functions assigned to keys: re-mapped keys pass straight on to the virtual
 // device, macros play on the player thread under their play mode's repeat and stop rules. The
-// main window owns one and forwards its key event observer and player callback to it.
-class KeyActionEngine {
+// main window owns one and adds OnFilterKeyEvent as its observer of the channel.
+//
+// A re-mapped key's release undoes exactly what its press sent, whatever happened to the
+// key's record in between. When the link to the filter driver is lost, the running macro
+// stops and every key the engine holds is let go: their releases will not come.
+class KeyActionEngine : private HidUsbFilter::IFilterLinkListener {
 public:
     // Play modes of a KeyRecord.
     static constexpr int32_t kPlayRemap = 1;
@@ -24,12 +30,14 @@ public:
     static constexpr int32_t kPlayUntilAnyKey = 6;
     static constexpr int32_t kPlayOnce = 8;
 
-    KeyActionEngine(const KeyRecordTable& table, VHidev& output, FilterDevice& filter,
+    // Becomes the channel's link listener. The channel must outlive the engine (the main
+    // window destroys the engine, with its player thread, before the channel).
+    KeyActionEngine(const KeyRecordTable& table, VHidev& output, FilterChannel& channel,
                     IClock& clock = SteadyClock());
-    // Stops the player, which releases what it pressed. The filter channel must no longer call
-    // OnFilterKeyEvent by then (observer removed or channel destroyed), or it could start the
-    // player again on a dying object.
-    ~KeyActionEngine();
+    // Takes its observer and link listener off the channel (waiting for a call in progress),
+    // then stops the player and lets go of every held key: no key event can reach a
+    // destroyed engine.
+    ~KeyActionEngine() override;
     KeyActionEngine(const KeyActionEngine&) = delete;
     KeyActionEngine& operator=(const KeyActionEngine&) = delete;
 
@@ -37,24 +45,40 @@ public:
     int32_t OnFilterKeyEvent(uint16_t usagePage, uint16_t usage, bool pressed);
     // The player thread's run callback: plays the current record once through; always 0.
     int32_t PlayCurrentRecord(IEasyThread* thread, void* context);
-    // Sends the list of re-assigned keys to the filter driver, when it is open.
+    // Sends the list of re-assigned keys to the filter driver, when it is open. The filter
+    // device keeps it and gives it to the driver again after every (re)connection.
     void UpdateFilterKeys();
     // Ends a playing macro (its keys released) and the player thread.
     void StopPlayer();
     bool PlayerRunning() const;
+    // Stops the macro and releases every re-mapped key still held. For whoever takes the key
+    // events away from the engine (the key function dialog's observer consumes them, so the
+    // releases of keys held now would never arrive); also run when the filter link is lost.
+    void ReleaseHeldKeys();
 
 private:
+    void OnFilterLinkLost() override;
+    // Re-mapped keys: on a press remembers what was sent for the source key, on a release
+    // sends the release of exactly that. False for a release with nothing remembered.
+    void PressRemapped(uint32_t code, const std::vector<uint32_t>& sent);
+    bool ReleaseRemapped(uint32_t code);
+    static void SendCode(VHidev& output, uint32_t code, bool pressed);
+
     // True when the event was taken by the stop rule of the last started macro.
     bool ApplyStopRule(uint32_t code, bool pressed);
-    void Perform(const KeyRecord& record, bool pressed);
+    // Returns the code a re-mapped record sent (0: none).
+    uint32_t Perform(const KeyRecord& record, bool pressed);
     void StartRecord(const KeyRecord& record);
     void PlayPasses(IEasyThread& thread, const std::vector<MacroStep>& steps, int32_t passes);
     void ReleasePressed(const std::vector<MacroStep>& steps);
 
     const KeyRecordTable& table_;
     VHidev& output_;
-    FilterDevice& filter_;
+    FilterChannel& channel_;
     EasyThread player_;
+    // Source key code -> the codes its press sent, until its release.
+    std::mutex heldMutex_;
+    std::map<uint32_t, std::vector<uint32_t>> heldRemaps_;
     // The copy of the record the player plays or played last; replaced under the player's Lock.
     KeyRecord currentRecord_;
 };

@@ -22,3 +22,8 @@ bool ManualResetEvent::WaitFor(std::chrono::microseconds timeout) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [this] { return set_; });
 }
+
+void ManualResetEvent::Wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return set_; });
+}

@@ -12,6 +12,8 @@ public:
     bool IsSet() const;
     // True when the event is set within `timeout`.
     bool WaitFor(std::chrono::microseconds timeout);
+    // Returns once the event is set, however long that takes.
+    void Wait();
 
 private:
     mutable std::mutex mutex_;

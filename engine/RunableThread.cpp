@@ -1,11 +1,13 @@
 #include "engine/RunableThread.h"
 
-#include <chrono>
+#include <algorithm>
 #include <system_error>
 
 namespace {
 
-constexpr auto kPassPause = std::chrono::milliseconds(1);
+// A runnable that is due again at once (interval 0, repeating) still lets a millisecond pass
+// between its runs, so it cannot take a core.
+constexpr uint32_t kShortestWaitMs = 1;
 
 }  // namespace
 
@@ -15,6 +17,7 @@ RunableThread<0>::~RunableThread() {
     stopping_ = true;
     workerId_ = std::thread::id();
     quit_.Set();
+    WakeAll();
     {
         std::lock_guard control(controlMutex_);
         if (timer_.joinable()) {
@@ -59,7 +62,7 @@ void RunableThread<0>::Unlock() {
 }
 
 uint32_t RunableThread<0>::WaitQuit(uint32_t ms) {
-    return clock_.WaitFor(quit_, ms) ? kWaitQuitSignalled : kWaitQuitTimeout;
+    return WaitOn(clock_, quit_, ms) ? kWaitQuitSignalled : kWaitQuitTimeout;
 }
 
 bool RunableThread<0>::IsStopping() {
@@ -90,6 +93,7 @@ int32_t RunableThread<0>::Post(std::unique_ptr<BaseRunable> runable, bool toFron
             timerList_.push_back(std::move(runable));
         }
     }
+    timerWake_.Set();
     if (!done) {
         return 0;
     }
@@ -97,54 +101,82 @@ int32_t RunableThread<0>::Post(std::unique_ptr<BaseRunable> runable, bool toFron
     return cell->load();
 }
 
+void RunableThread<0>::WakeAll() {
+    timerWake_.Set();
+    workWake_.Set();
+}
+
+// The stop test comes after MoveDueRunables reset the wake event: a stop set before that
+// reset is seen here, one set after it ends the wait.
 void RunableThread<0>::TimerLoop() {
     while (!stopping_) {
-        MoveDueRunables();
-        quit_.WaitFor(kPassPause);
+        const uint32_t waitMs = MoveDueRunables();
+        if (stopping_) {
+            return;
+        }
+        WaitOn(clock_, timerWake_, waitMs);
     }
 }
 
-void RunableThread<0>::MoveDueRunables() {
-    std::lock_guard lock(queueMutex_);
-    const uint64_t now = clock_.NowMs();
-    for (auto it = timerList_.begin(); it != timerList_.end();) {
-        BaseRunable& runable = **it;
-        if (runable.startTick == 0) {
-            runable.startTick = now;
-        }
-        if (now - runable.startTick >= runable.intervalMs) {
-            // The next interval counts from this run.
-            runable.startTick = now;
-            if (runable.repeatCount != 0 && runable.repeatCount != -1) {
-                --runable.repeatCount;
+uint32_t RunableThread<0>::MoveDueRunables() {
+    bool moved = false;
+    uint64_t nextDue = UINT64_MAX;
+    uint64_t now = 0;
+    {
+        std::lock_guard lock(queueMutex_);
+        timerWake_.Reset();
+        now = clock_.NowMs();
+        for (auto it = timerList_.begin(); it != timerList_.end();) {
+            BaseRunable& runable = **it;
+            if (runable.startTick == 0) {
+                runable.startTick = now;
             }
-            runQueue_.push_back(runable.Clone());
-            if (runable.repeatCount == 0) {
-                it = timerList_.erase(it);
-                continue;
+            if (now - runable.startTick >= runable.intervalMs) {
+                // The next interval counts from this run.
+                runable.startTick = now;
+                if (runable.repeatCount != 0 && runable.repeatCount != -1) {
+                    --runable.repeatCount;
+                }
+                runQueue_.push_back(runable.Clone());
+                moved = true;
+                if (runable.repeatCount == 0) {
+                    it = timerList_.erase(it);
+                    continue;
+                }
             }
+            nextDue = std::min<uint64_t>(nextDue, runable.startTick + runable.intervalMs);
+            if (runable.blocking) {
+                break;
+            }
+            ++it;
         }
-        if (runable.blocking) {
-            break;
-        }
-        ++it;
     }
+    if (moved) {
+        workWake_.Set();
+    }
+    if (nextDue == UINT64_MAX) {
+        return kWaitForeverMs;
+    }
+    const uint64_t wait = nextDue > now ? nextDue - now : 0;
+    return static_cast<uint32_t>(std::clamp<uint64_t>(wait, kShortestWaitMs, kWaitForeverMs - 1));
 }
 
 void RunableThread<0>::WorkerLoop() {
     workerId_ = std::this_thread::get_id();
     while (!stopping_) {
-        RunNext();
-        quit_.WaitFor(kPassPause);
+        if (!RunNext() && !stopping_) {
+            workWake_.Wait();
+        }
     }
 }
 
-void RunableThread<0>::RunNext() {
+bool RunableThread<0>::RunNext() {
     RunablePtr runable;
     {
         std::lock_guard lock(queueMutex_);
         if (runQueue_.empty()) {
-            return;
+            workWake_.Reset();
+            return false;
         }
         runable = std::move(runQueue_.front());
         runQueue_.pop_front();
@@ -158,4 +190,5 @@ void RunableThread<0>::RunNext() {
         runable->resultCell->store(result);
         runable->doneEvent->Set();
     }
+    return true;
 }

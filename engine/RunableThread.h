@@ -16,7 +16,9 @@ template <int Variant>
 class RunableThread;
 
 // A timer thread that moves runnables from the waiting list to the run queue when their
-// interval has passed, and a worker that runs them one at a time. Both poll every millisecond.
+// interval has passed, and a worker that runs them one at a time. Neither polls: the timer
+// sleeps until the next runnable is due or a new one is posted, the worker until there is
+// something to run, and both wake at once for a stop.
 template <>
 class RunableThread<0> : public IRunableThread {
 public:
@@ -41,8 +43,11 @@ private:
     static bool Launch(std::thread& thread, void (RunableThread::*loop)(), RunableThread* self);
     void TimerLoop();
     void WorkerLoop();
-    void MoveDueRunables();
-    void RunNext();
+    // Moves what is due; the time until the next runnable is due (kWaitForeverMs: none).
+    uint32_t MoveDueRunables();
+    // Runs the front of the run queue; false when it was empty.
+    bool RunNext();
+    void WakeAll();
 
     IClock& clock_;
     void* context_ = nullptr;
@@ -56,4 +61,8 @@ private:
     std::deque<RunablePtr> runQueue_;
     std::list<RunablePtr> timerList_;
     ManualResetEvent quit_;
+    // Set when the timer should look at its list again (a post, a stop), and when the worker
+    // has something to run; each thread resets its own under the queue mutex before it looks.
+    ManualResetEvent timerWake_;
+    ManualResetEvent workWake_;
 };

@@ -61,6 +61,12 @@ int ReportWriteFailure(uint32_t handleTraceValue) {
     return 0;
 }
 
+// The write finished within its time limit; it never reports more than was asked for.
+int ReportWriteSuccess(uint32_t handleTraceValue, int written, int length) {
+    platform::Trace("asynchronous write succeed : %d\n", static_cast<int>(handleTraceValue));
+    return std::min(written, length);
+}
+
 }  // namespace
 
 HidDevice::HidDevice() = default;
@@ -68,6 +74,9 @@ HidDevice::~HidDevice() = default;
 
 bool HidDevice::Open(const std::wstring& path, uint32_t openMode) {
     OperationLock lock(kOpenOperation);
+    if (path.empty()) {
+        return false;
+    }
     Publish(nullptr, State::kClosed, std::nullopt);
     std::shared_ptr<platform::IHidHandle> handle = platform::Hid().Open(path, openMode);
     platform::Trace("open dev: %08x\n", TraceValue(handle.get()));
@@ -115,8 +124,9 @@ int HidDevice::Write(const uint8_t* buffer) {
     }
     platform::Trace("正在写入... %d\n", length);
     const int written = current.handle->Write(buffer, length, kWriteTimeoutMs);
-    const int result =
-        written < 0 ? ReportWriteFailure(current.HandleTraceValue()) : std::min(written, length);
+    const int result = written < 0
+                           ? ReportWriteFailure(current.HandleTraceValue())
+                           : ReportWriteSuccess(current.HandleTraceValue(), written, length);
     platform::Trace("已写长度为 %d\n", result);
     return result;
 }

@@ -25,11 +25,11 @@ bool IsVirtualCollection(platform::IHidHandle& handle) {
         platform::Trace("Device attributes doesn't match the sample \n");
         return false;
     }
-    // The platform reads the collection's capabilities in one step, so a failure there is
-    // the same as having no parsed report descriptor at all.
+    // The platform reads and parses the report descriptor in one step; a failure there is
+    // the capabilities that could not be read.
     platform::HidCaps caps;
     if (!handle.GetCaps(caps)) {
-        platform::Trace("Error: HidD_GetPreparsedData failed \n");
+        platform::Trace("Error: HidP_GetCaps failed \n");
         return false;
     }
     if (caps.usagePage != kVirtualUsagePage || caps.usage != kVirtualUsage) {

@@ -1,5 +1,6 @@
 #include "lighting/LightingFile.h"
 
+#include "platform/NumberText.h"
 #include "platform/XmlFile.h"
 
 namespace lighting {
@@ -9,8 +10,13 @@ constexpr char kRootName[] = "effect";
 constexpr char kSelectionName[] = "sel";
 constexpr char kItemName[] = "item";
 
+// Unsigned decimal, read as every data file reads its numbers: "0x5" is 0 and "-1" wraps.
+uint32_t ReadUnsigned(const pugi::xml_attribute& attribute, uint32_t fallback) {
+    return attribute ? platform::ParseUnsigned(attribute.value(), 10) : fallback;
+}
+
 int32_t ReadSelection(const pugi::xml_node& root, int32_t slotCount) {
-    const unsigned selection = root.attribute(kSelectionName).as_uint(0);
+    const uint32_t selection = ReadUnsigned(root.attribute(kSelectionName), 0);
     return selection < static_cast<unsigned>(slotCount) ? static_cast<int32_t>(selection) : 0;
 }
 
@@ -52,7 +58,7 @@ bool WriteLightingFile(const std::wstring& path, int32_t current, int32_t slotCo
 }
 
 uint8_t ReadByteAttribute(const pugi::xml_node& item, const char* name, unsigned fallback) {
-    return static_cast<uint8_t>(item.attribute(name).as_uint(fallback) & 0xFF);
+    return static_cast<uint8_t>(ReadUnsigned(item.attribute(name), fallback) & 0xFF);
 }
 
 }  // namespace lighting

@@ -7,9 +7,12 @@
 
 namespace platform {
 
-// Writes `bytes` to a temporary file beside `path`, flushes it to disk and renames it over
-// `path`, so a crash or a full disk never leaves a half-written file behind. False when any
-// step fails; the old file is then untouched and the temporary file removed.
+// Writes `bytes` to a temporary file beside `path`, flushes it to disk, renames it over `path`
+// and flushes the folder, so a crash or a full disk never leaves a half-written file behind.
+// The replaced file keeps its permission bits (a new one gets 0644 less the umask); when `path`
+// is a symbolic link, the file it leads to is replaced and the link stays. Temporary files that
+// a crashed save of the same file left are removed first. False when any step fails; the old
+// file is then untouched and the temporary file removed.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Test hook: the next writes fail once this many bytes of a file have been written

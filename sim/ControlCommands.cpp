@@ -11,6 +11,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+constexpr uint32_t kLongestStallMs = 60000;
+
 struct Failure {
     std::string error;
 };
@@ -137,6 +139,27 @@ const std::map<std::string_view, Command>& Commands() {
         {"lighting",
          [](ISimControl& s, std::string_view, Lines& out) -> std::optional<Failure> {
              Lighting(s, out);
+             return std::nullopt;
+         }},
+        {"drop-filter",
+         [](ISimControl& s, std::string_view, Lines&) -> std::optional<Failure> {
+             s.DropFilterClients();
+             return std::nullopt;
+         }},
+        {"plug-other",
+         [](ISimControl& s, std::string_view, Lines&) -> std::optional<Failure> {
+             if (!s.PlugOtherDevice()) {
+                 return Failure{"the other device's socket could not be created"};
+             }
+             return std::nullopt;
+         }},
+        {"stall-virtual",
+         [](ISimControl& s, std::string_view a, Lines&) -> std::optional<Failure> {
+             const auto ms = ParseDecimal<uint32_t>(a);
+             if (!ms || *ms > kLongestStallMs) {
+                 return Failure{"bad stall (milliseconds, at most 60000)"};
+             }
+             s.StallVirtualDevice(std::chrono::milliseconds(*ms));
              return std::nullopt;
          }},
         {"status",

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "sim/FilterDriver.h"
+#include "driver/core/FilterDriver.h"
 #include "sim/KeyboardControl.h"
 #include "sim/SimLog.h"
 
@@ -23,6 +24,11 @@ public:
     virtual KeyboardControl& keyboardControl() = 0;
     virtual const SimLog& log() const = 0;
     virtual std::vector<FilterKeyRecord> DivertedKeys() const = 0;
+    // Faults to inject: the filter driver drops its clients' connections (and takes them
+    // again); an unrelated HID device arrives; the virtual device stops reading for `ms`.
+    virtual void DropFilterClients() = 0;
+    virtual bool PlugOtherDevice() = 0;
+    virtual void StallVirtualDevice(std::chrono::milliseconds ms) = 0;
 };
 
 // The control socket's commands, one per line; the answer is zero or more JSON lines and a
@@ -34,6 +40,9 @@ public:
 //   diverted                       the filter driver's diverted keys
 //   lighting                       the last effect and side light reports the keyboard took
 //   status
+//   drop-filter                    ends every connection to the filter driver
+//   plug-other                     an unrelated HID device arrives (again)
+//   stall-virtual MS               the virtual device takes no report for MS milliseconds
 std::vector<std::string> ExecuteControlCommand(ISimControl& sim, std::string_view line);
 
 std::optional<FirmwareVersion> ParseFirmwareVersion(std::string_view text);

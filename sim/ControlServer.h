@@ -3,10 +3,15 @@
 #include <map>
 #include <string>
 
+#include "driver/core/UnixServer.h"
 #include "sim/ControlCommands.h"
-#include "sim/UnixServer.h"
 
 namespace sim {
+
+using drivercore::ConnectionId;
+using drivercore::EventLoop;
+using drivercore::IConnectionHandler;
+using drivercore::UnixServer;
 
 // The control socket: one command per line in, its answer lines out. A line longer than
 // kMaxLine is not a command anybody typed: the connection is dropped.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "driver/core/Descriptors.h"
 #include "platform/Trace.h"
-#include "sim/Descriptors.h"
 
 namespace sim {
+
+using namespace drivercore;  // the descriptors
 
 Keyboard::Keyboard(std::string hidFolder, KeyboardIdentity identity, bool extraInterfaces,
                    SimLog& log, std::function<void()> onReset)

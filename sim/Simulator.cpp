@@ -9,16 +9,20 @@
 #include <cerrno>
 #include <cstring>
 
+#include "driver/core/Descriptors.h"
 #include "platform/FilterProtocol.h"
 #include "platform/SocketHidProtocol.h"
 #include "platform/Trace.h"
-#include "sim/Descriptors.h"
 
 namespace sim {
+
+using namespace drivercore;  // the descriptors
 namespace {
 
 constexpr uint16_t kVirtualVendorId = 0xDEED;
 constexpr uint16_t kVirtualProductId = 0xFEED;
+constexpr uint16_t kOtherVendorId = 0x046D;
+constexpr uint16_t kOtherProductId = 0xC077;
 // The keyboard acknowledges the reset report before it drops off the bus.
 constexpr std::chrono::milliseconds kResetLeaveDelay{20};
 
@@ -32,6 +36,15 @@ platform::SocketHidIdentity VirtualIdentity() {
     identity.productId = kVirtualProductId;
     identity.versionNumber = 0x0100;
     identity.reportDescriptor = VirtualDeviceDescriptor();
+    return identity;
+}
+
+platform::SocketHidIdentity OtherIdentity() {
+    platform::SocketHidIdentity identity;
+    identity.vendorId = kOtherVendorId;
+    identity.productId = kOtherProductId;
+    identity.versionNumber = 0x0100;
+    identity.reportDescriptor = BootKeyboardCollection();
     return identity;
 }
 
@@ -50,7 +63,7 @@ Simulator::Simulator(SimulatorOptions options)
       keyboard_(HidFolder(options_.root), options_.keyboard, options_.extraInterfaces, log_,
                 [this] { loop_.Post([this] { ScheduleRestart(); }); }),
       virtualDevice_(log_),
-      filter_(loop_, log_),
+      filter_(loop_, filterTrace_),
       control_(loop_, *this) {
     keyboard_.control().SetFirmwareVersion(options_.firmware);
 }
@@ -62,6 +75,7 @@ Simulator::~Simulator() {
     if (virtualServer_) {
         virtualServer_->Stop();
     }
+    otherServer_.reset();
     if (lockFd_ >= 0) {
         close(lockFd_);  // the lock file stays: removing it would race a simulator starting now
     }
@@ -105,7 +119,7 @@ void Simulator::ScheduleRestart() {
     const uint64_t generation = ++plugGeneration_;
     loop_.After(kResetLeaveDelay, [this, generation] {
         if (generation == plugGeneration_) {
-            keyboard_.Unplug();
+            LeaveKeyboard();
         }
     });
     loop_.After(options_.restartDelay, [this, generation] {
@@ -126,7 +140,20 @@ bool Simulator::PlugKeyboard() {
 
 void Simulator::UnplugKeyboard() {
     ++plugGeneration_;
+    LeaveKeyboard();
+}
+
+void Simulator::LeaveKeyboard() {
     keyboard_.Unplug();
+    filter_.driver().KeyboardGone();
+}
+
+// Each call makes the device leave and arrive again, so every call is one arrival.
+bool Simulator::PlugOtherDevice() {
+    otherServer_.reset();
+    otherServer_ = std::make_unique<platform::SocketHidServer>(
+        HidFolder(options_.root) + "/" + kOtherDeviceSocketName, OtherIdentity(), otherDevice_);
+    return otherServer_->Start();
 }
 
 std::vector<FilterKeyRecord> Simulator::DivertedKeys() const {

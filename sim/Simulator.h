@@ -1,17 +1,31 @@
 #pragma once
 
+#include <cerrno>
+#include <chrono>
 #include <memory>
 #include <string>
 
+#include "driver/core/EventLoop.h"
+#include "driver/core/FilterServer.h"
 #include "platform/SocketHidServer.h"
 #include "sim/ControlCommands.h"
 #include "sim/ControlServer.h"
-#include "sim/EventLoop.h"
-#include "sim/FilterServer.h"
+#include "sim/FilterTrace.h"
 #include "sim/Keyboard.h"
 #include "sim/VirtualDevice.h"
 
 namespace sim {
+
+// An unrelated HID device (a mouse of another maker) that refuses every report: it only
+// arrives and leaves.
+class OtherDevice : public platform::ISocketHidBehaviour {
+public:
+    int OnSetFeature(const std::vector<uint8_t>&) override { return EPIPE; }
+    int OnGetFeature(uint8_t, uint16_t, std::vector<uint8_t>&) override { return EPIPE; }
+    int OnWrite(const std::vector<uint8_t>&) override { return EPIPE; }
+};
+
+using drivercore::FilterServer;
 
 struct SimulatorOptions {
     std::string root;  // VHID_ROOT
@@ -31,6 +45,7 @@ public:
     static constexpr const char* kControlSocketName = "control";
     static constexpr const char* kLockFileName = "vhidsim.lock";
     static constexpr const char* kVirtualDeviceSocketName = "vhidev.sock";
+    static constexpr const char* kOtherDeviceSocketName = "other.sock";
 
     explicit Simulator(SimulatorOptions options);
     ~Simulator() override;
@@ -55,6 +70,10 @@ private:
     KeyboardControl& keyboardControl() override { return keyboard_.control(); }
     const SimLog& log() const override { return log_; }
     std::vector<FilterKeyRecord> DivertedKeys() const override;
+    void DropFilterClients() override { filter_.DropClients(); }
+    bool PlugOtherDevice() override;
+    void StallVirtualDevice(std::chrono::milliseconds ms) override { virtualDevice_.Stall(ms); }
+    void LeaveKeyboard();
 
     const SimulatorOptions options_;
     int lockFd_ = -1;
@@ -64,6 +83,10 @@ private:
     Keyboard keyboard_;
     VirtualDevice virtualDevice_;
     std::unique_ptr<platform::SocketHidServer> virtualServer_;
+    OtherDevice otherDevice_;
+    std::unique_ptr<platform::SocketHidServer> otherServer_;
+
+    FilterTrace filterTrace_{log_};
     FilterServer filter_;
     ControlServer control_;
 };

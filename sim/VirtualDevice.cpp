@@ -1,11 +1,14 @@
 #include "sim/VirtualDevice.h"
 
 #include <cerrno>
+#include <thread>
 
 #include "sim/KeyNames.h"
 
 namespace sim {
 namespace {
+
+using drivercore::KindName;
 
 JsonObject Describe(const InputEvent& event) {
     JsonObject fields;
@@ -42,7 +45,16 @@ int VirtualDevice::OnGetFeature(uint8_t, uint16_t, std::vector<uint8_t>&) {
     return EPIPE;
 }
 
+void VirtualDevice::Stall(std::chrono::milliseconds ms) {
+    stallUntil_ = (std::chrono::steady_clock::now() + ms).time_since_epoch().count();
+    log_.Add(Channel::kVirtual, JsonObject().AddString("kind", "stall").AddInt("ms", ms.count()));
+}
+
 int VirtualDevice::OnWrite(const std::vector<uint8_t>& report) {
+    // The device's thread sleeps through the stall: writers see a device that does not read.
+    const std::chrono::steady_clock::time_point until{
+        std::chrono::steady_clock::duration(stallUntil_.load())};
+    std::this_thread::sleep_until(until);
     std::lock_guard lock(mutex_);
     std::vector<InputEvent> events;
     if (!state_.Apply(report, events)) {

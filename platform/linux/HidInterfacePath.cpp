@@ -56,12 +56,59 @@ std::optional<std::size_t> CollectionIndex(std::wstring_view ids) {
     return 0;
 }
 
+// The node is a name whoever made the device chose (a socket's file name). Escaped, it holds no
+// '#' or '&', so no part of it can read as the identity of an interface; '%' is escaped too so
+// that the escape reads back.
+std::wstring EscapeNode(const std::string& node) {
+    std::wstring escaped;
+    for (const wchar_t c : pugi::as_wide(node)) {
+        if (c == L'%' || c == L'#' || c == L'&') {
+            escaped += L'%' + Hex(static_cast<unsigned>(c), 2);
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::optional<std::string> UnescapeNode(std::wstring_view escaped) {
+    std::wstring node;
+    for (std::size_t at = 0; at < escaped.size(); ++at) {
+        if (escaped[at] != L'%') {
+            node += escaped[at];
+            continue;
+        }
+        const std::wstring digits(escaped.substr(at + 1, 2));
+        if (digits.size() != 2 || !std::all_of(digits.begin(), digits.end(), iswxdigit)) {
+            return std::nullopt;
+        }
+        node += static_cast<wchar_t>(std::wcstol(digits.c_str(), nullptr, 16));
+        at += 2;
+    }
+    return pugi::as_utf8(node);
+}
+
+// The four hexadecimal digits after `key` ("vid_" or "pid_") in the ids part.
+std::optional<uint16_t> IdAfter(std::wstring_view ids, std::wstring_view key) {
+    for (std::size_t at = 0; at + key.size() + 4 <= ids.size(); ++at) {
+        if (!EqualsIgnoringCase(ids.substr(at, key.size()), key)) {
+            continue;
+        }
+        const std::wstring digits(ids.substr(at + key.size(), 4));
+        if (!std::all_of(digits.begin(), digits.end(), iswxdigit)) {
+            return std::nullopt;
+        }
+        return static_cast<uint16_t>(std::wcstol(digits.c_str(), nullptr, 16));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::wstring> InterfacePaths(const HidNodeInfo& info) {
     const std::size_t count = ParseReportDescriptor(info.reportDescriptor).collections.size();
     const std::wstring head = std::wstring(kPrefix) + IdsPart(info);
-    const std::wstring tail = L"#" + pugi::as_wide(info.node) + std::wstring(kSuffix);
+    const std::wstring tail = L"#" + EscapeNode(info.node) + std::wstring(kSuffix);
     std::vector<std::wstring> paths;
     for (std::size_t i = 0; i < count; ++i) {
         const std::wstring collection = count > 1 ? L"&col" + Hex(unsigned(i + 1), 2) : L"";
@@ -77,18 +124,21 @@ std::optional<NodeAddress> ParseInterfacePath(const std::wstring& path) {
                             kSuffix)) {
         return std::nullopt;
     }
-    // The ids part holds no '#'; the node (a file path) may, so it runs up to the suffix.
     const std::wstring_view inner = std::wstring_view(path).substr(
         kPrefix.size(), path.size() - kPrefix.size() - kSuffix.size());
     const std::size_t hash = inner.find(L'#');
     if (hash == std::wstring_view::npos || hash + 1 == inner.size()) {
         return std::nullopt;
     }
-    const std::optional<std::size_t> collection = CollectionIndex(inner.substr(0, hash));
-    if (!collection) {
+    const std::wstring_view ids = inner.substr(0, hash);
+    const std::optional<std::size_t> collection = CollectionIndex(ids);
+    const std::optional<uint16_t> vendorId = IdAfter(ids, L"vid_");
+    const std::optional<uint16_t> productId = IdAfter(ids, L"pid_");
+    const std::optional<std::string> node = UnescapeNode(inner.substr(hash + 1));
+    if (!collection || !vendorId || !productId || !node) {
         return std::nullopt;
     }
-    return NodeAddress{pugi::as_utf8(std::wstring(inner.substr(hash + 1))), *collection};
+    return NodeAddress{*node, *collection, *vendorId, *productId};
 }
 
 }  // namespace platform

@@ -43,7 +43,12 @@ public:
         const std::string& node = address->node;
         const std::string socketPrefix = kSocketNodePrefix;
         if (node.compare(0, socketPrefix.size(), socketPrefix) == 0) {
-            return OpenSocketHid(node.substr(socketPrefix.size()), address->collection);
+            std::unique_ptr<IHidHandle> handle =
+                OpenSocketHid(node.substr(socketPrefix.size()), address->collection);
+            HidAttributes attributes;
+            const bool same = handle && handle->GetAttributes(attributes) &&
+                              IsAddressed(*address, attributes.vendorId, attributes.productId);
+            return same ? std::move(handle) : nullptr;
         }
         const std::string devPrefix = config_.hidraw.devRoot + "/";
         if (node.compare(0, devPrefix.size(), devPrefix) != 0) {
@@ -51,7 +56,9 @@ public:
         }
         const std::optional<HidNodeInfo> info =
             ReadHidrawNode(config_.hidraw, node.substr(devPrefix.size()));
-        return info ? OpenHidraw(*info, address->collection, openMode) : nullptr;
+        return info && IsAddressed(*address, info->vendorId, info->productId)
+                   ? OpenHidraw(*info, address->collection, openMode)
+                   : nullptr;
     }
 
     std::unique_ptr<IDeviceMonitor> CreateMonitor() override {
@@ -59,6 +66,12 @@ public:
     }
 
 private:
+    // Node numbers and socket names are reused: a path remembered from an earlier listing may
+    // now lead to another device, which must not be opened in its place.
+    static bool IsAddressed(const NodeAddress& address, uint16_t vendorId, uint16_t productId) {
+        return address.vendorId == vendorId && address.productId == productId;
+    }
+
     void Add(const std::optional<HidNodeInfo>& info, std::vector<HidInterfaceEntry>& entries) {
         if (!info) {
             return;

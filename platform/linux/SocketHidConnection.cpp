@@ -10,29 +10,58 @@
 
 namespace platform {
 
-std::unique_ptr<SocketHidConnection> SocketHidConnection::Open(const std::string& socketPath) {
-    UniqueFd fd = ConnectUnixSocket(socketPath);
+bool SocketHidConnection::Handshake(UniqueFd& fd, const std::string& socketPath,
+                                    SocketHidIdentity& identity) {
+    fd = ConnectUnixSocket(socketPath);
     if (!fd.valid()) {
-        return nullptr;
+        return false;
     }
-    std::unique_ptr<SocketHidConnection> connection(new SocketHidConnection(std::move(fd)));
     const Deadline deadline = Deadline::After(kSocketReplyTimeoutMs);
-    if (!SendAll(connection->fd_.get(), EncodeFrame(sockhid::EncodeInfoRequest()), deadline)) {
+    std::optional<std::vector<uint8_t>> body;
+    if (SendAll(fd.get(), EncodeFrame(sockhid::EncodeInfoRequest()), deadline)) {
+        body = ReceiveFrame(fd.get(), deadline);
+    }
+    std::optional<SocketHidIdentity> answered = body ? sockhid::DecodeInfo(*body) : std::nullopt;
+    if (!answered) {
+        fd.Reset();
+        return false;
+    }
+    identity = std::move(*answered);
+    return true;
+}
+
+std::unique_ptr<SocketHidConnection> SocketHidConnection::Open(const std::string& socketPath) {
+    UniqueFd fd;
+    SocketHidIdentity identity;
+    if (!Handshake(fd, socketPath, identity)) {
         return nullptr;
     }
-    const std::optional<std::vector<uint8_t>> body = ReceiveFrame(connection->fd_.get(), deadline);
-    std::optional<SocketHidIdentity> identity = body ? sockhid::DecodeInfo(*body) : std::nullopt;
-    if (!identity) {
-        return nullptr;
-    }
-    connection->identity_ = std::move(*identity);
+    std::unique_ptr<SocketHidConnection> connection(
+        new SocketHidConnection(socketPath, std::move(fd)));
+    connection->identity_ = std::move(identity);
     return connection;
+}
+
+// Only the same device may take over: another one at that path is not what was opened.
+bool SocketHidConnection::EnsureConnected() {
+    if (fd_.valid()) {
+        return true;
+    }
+    UniqueFd fd;
+    SocketHidIdentity identity;
+    if (!Handshake(fd, socketPath_, identity) || identity.vendorId != identity_.vendorId ||
+        identity.productId != identity_.productId ||
+        identity.reportDescriptor != identity_.reportDescriptor) {
+        return false;
+    }
+    fd_ = std::move(fd);
+    return true;
 }
 
 std::optional<sockhid::Reply> SocketHidConnection::Exchange(const std::vector<uint8_t>& request,
                                                             int timeoutMs) {
     std::lock_guard lock(mutex_);
-    if (!fd_.valid() || request.size() > kMaxFrameBody) {
+    if (request.size() > kMaxFrameBody || !EnsureConnected()) {
         return std::nullopt;  // the device would drop a connection that sent an over-long frame
     }
     const Deadline deadline = Deadline::After(timeoutMs);
@@ -42,22 +71,21 @@ std::optional<sockhid::Reply> SocketHidConnection::Exchange(const std::vector<ui
         reply = body ? sockhid::DecodeReply(*body) : std::nullopt;
     }
     if (!reply) {
-        fd_.Reset();
+        fd_.Reset();  // a late reply would answer the next request
     }
     return reply;
 }
 
 bool SocketHidConnection::Connected() {
     std::lock_guard lock(mutex_);
-    if (!fd_.valid()) {
-        return false;
+    if (fd_.valid()) {
+        // Between requests the device has nothing to say: readable means it hung up.
+        pollfd entry{fd_.get(), POLLIN, 0};
+        if (::poll(&entry, 1, 0) != 0) {
+            fd_.Reset();
+        }
     }
-    // Between requests the device has nothing to say: readable means it hung up.
-    pollfd entry{fd_.get(), POLLIN, 0};
-    if (::poll(&entry, 1, 0) != 0) {
-        fd_.Reset();
-    }
-    return fd_.valid();
+    return EnsureConnected();
 }
 
 std::vector<std::string> ListSocketFiles(const std::string& folder) {

@@ -18,7 +18,9 @@ namespace platform {
 constexpr int kSocketReplyTimeoutMs = 3000;
 
 // The program's connection to one socket HID device. Requests from several threads go one
-// at a time, each followed by its reply.
+// at a time, each followed by its reply. A request that fails (the device hung up, or did not
+// answer in time) leaves the stream out of step, so the connection is dropped; the next call
+// connects again, so a device that stalled once is not lost for the rest of the process.
 class SocketHidConnection {
 public:
     // Connects and reads the device's information; nullptr when nobody answers properly.
@@ -26,16 +28,24 @@ public:
 
     const SocketHidIdentity& identity() const { return identity_; }
 
-    // One request and its reply (negative timeout: no limit). A failure leaves the stream
-    // out of step with the device, so it ends the connection: every later call fails too.
+    // One request and its reply (negative timeout: no limit), on a fresh connection when the
+    // last one was dropped. A failure drops the connection.
     std::optional<sockhid::Reply> Exchange(const std::vector<uint8_t>& request, int timeoutMs);
 
-    // False once the device hung up or the connection ended.
+    // False when the device hung up and cannot be reached again.
     bool Connected();
 
 private:
-    explicit SocketHidConnection(UniqueFd fd) : fd_(std::move(fd)) {}
+    SocketHidConnection(std::string socketPath, UniqueFd fd)
+        : socketPath_(std::move(socketPath)), fd_(std::move(fd)) {}
 
+    // Connects and reads the device's information; false when nobody answers properly.
+    static bool Handshake(UniqueFd& fd, const std::string& socketPath,
+                          SocketHidIdentity& identity);
+    // A connection, made afresh when there is none (mutex_ held).
+    bool EnsureConnected();
+
+    const std::string socketPath_;
     std::mutex mutex_;
     UniqueFd fd_;
     SocketHidIdentity identity_;

@@ -31,11 +31,18 @@ public:
         return true;
     }
 
+    // A write that failed is tried once more on a fresh connection: a device that stalled for
+    // a moment takes it then. Output reports carry whole states, so a report that arrives
+    // twice does no harm.
     int Write(const uint8_t* data, std::size_t length, int timeoutMs) override {
         if (data == nullptr || length == 0) {
             return -1;
         }
-        const auto reply = connection_->Exchange(sockhid::EncodeWrite(data, length), timeoutMs);
+        const auto request = sockhid::EncodeWrite(data, length);
+        auto reply = connection_->Exchange(request, timeoutMs);
+        if (!reply) {
+            reply = connection_->Exchange(request, timeoutMs);
+        }
         if (!reply || reply->status != 0) {
             return -1;
         }

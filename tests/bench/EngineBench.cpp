@@ -43,7 +43,7 @@ void RemapLatency(benchmark::State& state) {
     KeyRecordTable table;
     table.AddOrReplace(MakeRecord(0x0007003A, 1, 0, {{0x00070004, 0, 0, L""}}));
     FilterChannel channel;
-    KeyActionEngine engine(table, output.device, channel.Device());
+    KeyActionEngine engine(table, output.device, channel);
     channel.AddObserver(&engine, &KeyActionEngine::OnFilterKeyEvent);
     channel.Device().Open();
     channel.StartMonitor();
@@ -85,8 +85,8 @@ void MacroStepTiming(benchmark::State& state) {
         }
         KeyRecordTable table;
         table.AddOrReplace(macro);
-        FilterDevice filter;
-        KeyActionEngine engine(table, output.device, filter);
+        FilterChannel channel;
+        KeyActionEngine engine(table, output.device, channel);
         engine.OnFilterKeyEvent(0x07, 0x3A, true);
         log->WaitForCount(steps, std::chrono::minutes(1));
         const auto writes = log->Writes();

@@ -30,10 +30,10 @@ TEST(DivertedKeyListTest, TwoCodesFillTwoSlotsAndTheRestIsZero) {
     EXPECT_TRUE(std::all_of(list.begin() + 8, list.end(), [](uint8_t byte) { return byte == 0; }));
 }
 
-TEST(DivertedKeyListTest, UsageKeepsItsLowEightBitsOnly) {
-    const DivertedKeyList list = BuildDivertedKeyList(ListOf({0x000C01E9}));
+TEST(DivertedKeyListTest, UsageKeepsAllSixteenBits) {
+    const DivertedKeyList list = BuildDivertedKeyList(ListOf({0x000C0192}));
     EXPECT_EQ(std::vector<uint8_t>(list.begin(), list.begin() + 4),
-              (std::vector<uint8_t>{0xE9, 0x00, 0x0C, 0x02}));
+              (std::vector<uint8_t>{0x92, 0x01, 0x0C, 0x02}));
 }
 
 TEST(DivertedKeyListTest, OnlyTheFirst256RecordsAreListed) {
@@ -54,8 +54,9 @@ protected:
     FakeFilterPeer peer_;
     KeyRecordTable table_;
     VHidev output_;
-    FilterDevice filter_;
-    KeyActionEngine engine_{table_, output_, filter_};
+    FilterChannel channel_;
+    FilterDevice& filter_ = channel_.Device();
+    KeyActionEngine engine_{table_, output_, channel_};
 };
 
 TEST_F(UpdateFilterKeysTest, SendsTheListOf300RecordsCutTo1024Bytes) {

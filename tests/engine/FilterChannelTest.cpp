@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -187,15 +188,23 @@ TEST_F(FilterChannelTest, StopMonitorWithdrawsThePendingRequestAndAStartResumes)
     EXPECT_EQ(observer.Events(), (std::vector<Event>{{0x07, 0x05, true}}));
 }
 
-TEST_F(FilterChannelTest, ReopeningEndsThePendingWaitAndEventsContinueOnTheNewConnection) {
+// A fresh connection would let the events between the two go astray; the live one stays.
+TEST_F(FilterChannelTest, ReopeningKeepsALiveConnectionAndSendsTheListAgain) {
     Observer observer('a', calls_, callsMutex_);
     StartWith(observer);
-    channel_->Device().Open();
-    ASSERT_TRUE(peer_.WaitForClosed(1));
-    ASSERT_TRUE(peer_.WaitForPendingKey(2));
-    ASSERT_TRUE(peer_.SendKey({0x04, 0x00, 0x07, 0x01}));
-    ASSERT_TRUE(peer_.WaitForPendingKey(2));
+    const std::vector<uint8_t> list = {0x92, 0x01, 0x0C, 0x02};
+    ASSERT_TRUE(channel_->Device().SendDivertedKeys(list));
+    for (int i = 0; i < 3; ++i) {
+        channel_->Device().Open();
+    }
+    Key({0x04, 0x00, 0x07, 0x01});
     EXPECT_EQ(observer.Events(), (std::vector<Event>{{0x07, 0x04, true}}));
+    const auto requests = peer_.Requests();
+    EXPECT_EQ(CountCode(requests, filterproto::kSetDivertedKeys), 4u);
+    EXPECT_TRUE(std::all_of(requests.begin(), requests.end(), [&](const auto& request) {
+        return request.connection == 1 &&
+               (request.code != filterproto::kSetDivertedKeys || request.input == list);
+    }));
 }
 
 TEST_F(FilterChannelTest, DestructionClearsTheDivertedListAndCloses) {
@@ -234,6 +243,12 @@ TEST(FilterChannelWithoutDriverTest, EverythingFailsQuietly) {
 
 namespace {
 
+class LinkListener : public HidUsbFilter::IFilterLinkListener {
+public:
+    void OnFilterLinkLost() override { ++lost; }
+    std::atomic<int> lost{0};
+};
+
 TEST(FilterChannelDriverGoneTest, PendingWaitEndsAndLaterRequestsFail) {
     auto peer = std::make_unique<FakeFilterPeer>(TempFilterSocketPath());
     std::vector<char> calls;
@@ -249,6 +264,34 @@ TEST(FilterChannelDriverGoneTest, PendingWaitEndsAndLaterRequestsFail) {
     EXPECT_EQ(channel.Device().Request(filterproto::kResumeMonitor, &zero, 4, nullptr, 0), 0);
     channel.StopMonitor();
     EXPECT_TRUE(observer.Events().empty());
+}
+
+TEST(FilterChannelDriverGoneTest, LossIsToldAndTheDriverThatComesBackGetsTheListAgain) {
+    auto peer = std::make_unique<FakeFilterPeer>(TempFilterSocketPath());
+    std::vector<char> calls;
+    std::mutex callsMutex;
+    Observer observer('a', calls, callsMutex);
+    LinkListener listener;
+    FilterChannel channel;
+    channel.SetLinkListener(&listener);
+    channel.AddObserver(&observer, &Observer::On);
+    channel.Device().Open();
+    const std::vector<uint8_t> list = {0x04, 0x00, 0x07, 0x02};
+    channel.Device().SendDivertedKeys(list);
+    ASSERT_TRUE(channel.StartMonitor());
+    ASSERT_TRUE(peer->WaitForPendingKey());
+    peer.reset();
+    peer = std::make_unique<FakeFilterPeer>(TempFilterSocketPath());
+    ASSERT_TRUE(peer->WaitForPendingKey());  // reconnected without a new Open
+    EXPECT_EQ(listener.lost.load(), 1);
+    const auto requests = peer->Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front().code, filterproto::kSetDivertedKeys);
+    EXPECT_EQ(requests.front().input, list);
+    ASSERT_TRUE(peer->SendKey({0x04, 0x00, 0x07, 0x01}));
+    ASSERT_TRUE(peer->WaitForPendingKey());
+    EXPECT_EQ(observer.Events(), (std::vector<Event>{{0x07, 0x04, true}}));
+    channel.SetLinkListener(nullptr);
 }
 
 }  // namespace

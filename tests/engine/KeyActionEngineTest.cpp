@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,8 +41,8 @@ protected:
     RecordingOutput output_{clock_};
     std::shared_ptr<WriteLog> log_ = output_.log;
     KeyRecordTable table_;
-    FilterDevice filter_;
-    KeyActionEngine engine_{table_, output_.device, filter_, clock_};
+    FilterChannel channel_;
+    KeyActionEngine engine_{table_, output_.device, channel_, clock_};
 };
 
 TEST_F(KeyActionTest, CountedMacroWritesItsPassesWithTheirDelaysThenItsReleases) {
@@ -228,6 +230,97 @@ TEST_F(KeyActionTest, MacroStepsActAsKeyboardKeysWhateverTheirPage) {
     Press(kMacroKey);
     ASSERT_TRUE(log_->WaitForCount(2));
     EXPECT_EQ(log_->Writes()[0].bytes, KeyboardReport({0xE9}));
+}
+
+// Whatever happens to the record while the key is down, the release undoes what the press sent.
+struct HeldRemapCase {
+    const char* name;
+    std::function<void(KeyRecordTable&, KeyActionEngine&)> whileHeld;
+    bool releaseReachesTheEngine;
+};
+
+class HeldRemapTest : public KeyActionTest, public ::testing::WithParamInterface<HeldRemapCase> {};
+
+TEST_P(HeldRemapTest, NothingStaysHeld) {
+    Add(MakeRecord(kOtherKey, 1, 1, {Down(kX, 0)}));
+    Press(kOtherKey);
+    ASSERT_TRUE(log_->Writes().back().Holds(kX));
+    GetParam().whileHeld(table_, engine_);
+    if (GetParam().releaseReachesTheEngine) {
+        Release(kOtherKey);
+    }
+    EXPECT_TRUE(NothingHeld());
+    EXPECT_FALSE(log_->Writes().back().Holds(kB));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, HeldRemapTest,
+    ::testing::Values(
+        HeldRemapCase{"RecordNowMapsElsewhere",
+                      [](KeyRecordTable& table, KeyActionEngine&) {
+                          table.AddOrReplace(MakeRecord(kOtherKey, 1, 1, {Down(kB, 0)}));
+                      },
+                      true},
+        HeldRemapCase{"RecordRemoved",
+                      [](KeyRecordTable& table, KeyActionEngine&) {
+                          table.RemoveByCode(kOtherKey);
+                      },
+                      true},
+        HeldRemapCase{"FactoryReset",
+                      [](KeyRecordTable& table, KeyActionEngine& engine) {
+                          table.ClearAll();
+                          engine.StopPlayer();
+                          engine.UpdateFilterKeys();
+                      },
+                      true},
+        // The key function dialog's observer consumes the release; the main window lets go
+        // of held keys when the dialog takes the events over.
+        HeldRemapCase{"DialogTakesTheRelease",
+                      [](KeyRecordTable&, KeyActionEngine& engine) { engine.ReleaseHeldKeys(); },
+                      false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyActionTest, ReleaseHeldKeysAlsoStopsTheMacroAndItsStopRule) {
+    Add(MakeRecord(kMacroKey, 6, 0, {Down(kA, 5), Up(kA, 5)}));
+    Press(kMacroKey);
+    ASSERT_TRUE(AwaitWrites(1));
+    engine_.ReleaseHeldKeys();
+    EXPECT_FALSE(engine_.PlayerRunning());
+    EXPECT_TRUE(NothingHeld());
+    Add(MakeRecord(kOtherKey, 1, 1, {Down(kX, 0)}));
+    Press(kOtherKey);  // not swallowed by the macro's spent stop rule
+    EXPECT_TRUE(log_->Writes().back().Holds(kX));
+}
+
+// A thread object that counts how often the player looks at it, and stops it after a while.
+class CountingThread : public IEasyThread {
+public:
+    void Lock() override { mutex_.lock(); }
+    void Unlock() override { mutex_.unlock(); }
+    uint32_t WaitQuit(uint32_t ms) override {
+        waits.push_back(ms);
+        return kWaitQuitSignalled;
+    }
+    bool IsStopping() override { return ++stopTests > 1000; }
+
+    std::vector<uint32_t> waits;
+    int stopTests = 0;
+
+private:
+    std::mutex mutex_;
+};
+
+// Mode 3 without steps: passes that write nothing must wait for the stop, not spin.
+TEST_F(KeyActionTest, EndlessMacroWithoutStepsWaitsForItsStop) {
+    Add(MakeRecord(kMacroKey, 3, 0, {}));
+    Press(kMacroKey);
+    CountingThread thread;
+    engine_.PlayCurrentRecord(&thread, nullptr);
+    EXPECT_LT(thread.stopTests, 10);
+    EXPECT_EQ(thread.waits, std::vector<uint32_t>{kWaitQuitForever});
+    EXPECT_TRUE(engine_.PlayerRunning());  // the real player waits for its stop as well
+    engine_.StopPlayer();
+    EXPECT_FALSE(engine_.PlayerRunning());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -25,12 +26,13 @@ private:
     std::atomic<uint64_t> now_{1000};
 };
 
-// Virtual time that moves only when the test says so; waits take real time.
+// Virtual time that moves only when the test says so. Nothing tells a waiter that the test
+// moved it, so a wait lasts at most a millisecond of real time and the waiter looks again.
 class ManualClock final : public IClock {
 public:
     uint64_t NowMs() override { return now_; }
     bool WaitFor(ManualResetEvent& event, uint32_t ms) override {
-        return event.WaitFor(std::chrono::milliseconds(ms));
+        return event.WaitFor(std::chrono::milliseconds(std::min<uint32_t>(ms, 1)));
     }
     void Advance(uint64_t ms) { now_ += ms; }
 

@@ -1,6 +1,10 @@
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "hid/HidDevice.h"
 #include "hid/HidFixture.h"
@@ -93,11 +97,45 @@ TEST_F(HidDeviceConcurrencyTest, DifferentOperationsDoNotWaitForEachOther) {
     EXPECT_EQ(write.get(), 8);
 }
 
-TEST(OperationLockTest, IsRecursiveForTheThreadThatHoldsIt) {
-    OperationLock outer("test::Operation");
-    OperationLock inner("test::Operation");
-    OperationLock other("test::OtherOperation");
-    SUCCEED();
+// The order in which two threads passed through the lock of one operation.
+class OperationLockTest : public ::testing::Test {
+protected:
+    void Note(const char* step) {
+        std::lock_guard lock(mutex_);
+        steps_.push_back(step);
+    }
+    std::vector<std::string> Steps() {
+        std::lock_guard lock(mutex_);
+        return steps_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> steps_;
+};
+
+TEST_F(OperationLockTest, HoldsOtherThreadsOutButNotItsHolder) {
+    std::promise<void> trying;
+    std::thread second;
+    {
+        OperationLock outer("test::Operation");
+        OperationLock inner("test::Operation");  // would never return without recursion
+        second = std::thread([&] {
+            trying.set_value();
+            OperationLock held("test::Operation");
+            Note("second took the lock");
+        });
+        // Another operation's lock is free while this one is held.
+        std::async(std::launch::async, [] { OperationLock other("test::OtherOperation"); }).get();
+        trying.get_future().wait();
+        // A lock that held nobody out would let the second thread note itself meanwhile; a
+        // slow second thread only makes this test pass without proving anything.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Note("first released the lock");
+    }
+    second.join();
+    EXPECT_EQ(Steps(),
+              (std::vector<std::string>{"first released the lock", "second took the lock"}));
 }
 
 }  // namespace

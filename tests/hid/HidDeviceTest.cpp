@@ -1,6 +1,8 @@
 #include "hid/HidDevice.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "hid/HidFixture.h"
 
@@ -22,6 +24,19 @@ protected:
         fakes::FakeHidInterface keyboard = fakes::MakeHidInterface(0x1A2C, 0x0E24, mi, col, caps);
         hid_.AddInterface(keyboard);
         return keyboard.path;
+    }
+
+    // The handle as the write's first trace shows it in hexadecimal, printed the way "%d" does.
+    std::string TracedHandleAsDecimal() const {
+        const auto lines = traces_.Lines();
+        const std::string marker = "handle=";
+        const std::size_t at = lines.empty() ? std::string::npos : lines[0].find(marker);
+        if (at == std::string::npos) {
+            return "?";
+        }
+        const auto value =
+            static_cast<uint32_t>(std::stoul(lines[0].substr(at + marker.size(), 8), nullptr, 16));
+        return std::to_string(static_cast<int32_t>(value));
     }
 
     bool OpenKeyboard(HidDevice& device, const std::wstring& path) {
@@ -91,6 +106,44 @@ TEST_F(HidDeviceTest, SecondOpenClosesThePreviousHandleFirst) {
     EXPECT_EQ(calls[1].path, second);
 }
 
+struct EmptyPathCase {
+    const char* name;
+    std::function<void(HidDevice&, const std::wstring& keyboard)> before;
+    bool open;
+};
+
+class HidDeviceEmptyPathTest : public HidDeviceTest,
+                               public ::testing::WithParamInterface<EmptyPathCase> {};
+
+TEST_P(HidDeviceEmptyPathTest, IsRefusedWithoutTouchingTheDevice) {
+    const std::wstring path = AddKeyboard();
+    HidDevice device;
+    GetParam().before(device, path);
+    hid_.ClearCalls();
+    traces_.Clear();
+    EXPECT_FALSE(device.Open(L"", HidDevice::kDefaultOpenMode));
+    EXPECT_EQ(device.IsOpen(), GetParam().open);
+    EXPECT_TRUE(hid_.Calls().empty());
+    EXPECT_TRUE(traces_.Lines().empty());
+    EXPECT_EQ(device.SetFeature(kReport), GetParam().open);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, HidDeviceEmptyPathTest,
+    ::testing::Values(EmptyPathCase{"neverOpened", [](HidDevice&, const std::wstring&) {}, false},
+                      EmptyPathCase{"open",
+                                    [](HidDevice& d, const std::wstring& p) {
+                                        d.Open(p, HidDevice::kDefaultOpenMode);
+                                    },
+                                    true},
+                      EmptyPathCase{"closed",
+                                    [](HidDevice& d, const std::wstring& p) {
+                                        d.Open(p, HidDevice::kDefaultOpenMode);
+                                        d.Close();
+                                    },
+                                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HidDeviceTest, NeverOpenedDeviceMakesNoPlatformCall) {
     AddKeyboard();
     HidDevice device;
@@ -147,6 +200,7 @@ struct WriteOutcomeCase {
     FakeWriteResult scripted;
     int result;
     bool timeoutTraced;
+    bool successTraced;
 };
 
 class HidDeviceWriteOutcomeTest : public HidDeviceTest,
@@ -159,19 +213,27 @@ TEST_P(HidDeviceWriteOutcomeTest, ReportsWhatTheWriteDid) {
     ASSERT_TRUE(OpenKeyboard(device, path));
     EXPECT_EQ(device.Write(kReport), GetParam().result);
     EXPECT_EQ(traces_.Contains("超时索引错误\n"), GetParam().timeoutTraced);
+    EXPECT_EQ(traces_.Contains("asynchronous write succeed : " + TracedHandleAsDecimal() + "\n"),
+              GetParam().successTraced);
+    const auto lines = traces_.Lines();
+    EXPECT_EQ(
+        std::any_of(lines.begin(), lines.end(),
+                    [](const std::string& line) { return line.rfind("写文件错误(", 0) == 0; }),
+        !GetParam().successTraced);
     EXPECT_TRUE(traces_.Contains("已写长度为 " + std::to_string(GetParam().result) + "\n"));
     EXPECT_TRUE(device.IsOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, HidDeviceWriteOutcomeTest,
-    ::testing::Values(WriteOutcomeCase{"whole", FakeWriteResult::Written(8), 8, false},
-                      WriteOutcomeCase{"short", FakeWriteResult::Written(3), 3, false},
-                      WriteOutcomeCase{"claimsMore", FakeWriteResult::Written(100), 8, false},
-                      WriteOutcomeCase{"timedOut", FakeWriteResult::TimedOut(), 0, true},
-                      WriteOutcomeCase{"noRoomInTime", FakeWriteResult::Failed(EAGAIN), 0, true},
-                      WriteOutcomeCase{"failed", FakeWriteResult::Failed(EIO), 0, false},
-                      WriteOutcomeCase{"unplugged", FakeWriteResult::Failed(ENODEV), 0, false}),
+    ::testing::Values(
+        WriteOutcomeCase{"whole", FakeWriteResult::Written(8), 8, false, true},
+        WriteOutcomeCase{"short", FakeWriteResult::Written(3), 3, false, true},
+        WriteOutcomeCase{"claimsMore", FakeWriteResult::Written(100), 8, false, true},
+        WriteOutcomeCase{"timedOut", FakeWriteResult::TimedOut(), 0, true, false},
+        WriteOutcomeCase{"noRoomInTime", FakeWriteResult::Failed(EAGAIN), 0, true, false},
+        WriteOutcomeCase{"failed", FakeWriteResult::Failed(EIO), 0, false, false},
+        WriteOutcomeCase{"unplugged", FakeWriteResult::Failed(ENODEV), 0, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HidDeviceTest, WriteTracesTheLengthsOnTheWay) {
@@ -180,11 +242,12 @@ TEST_F(HidDeviceTest, WriteTracesTheLengthsOnTheWay) {
     ASSERT_TRUE(OpenKeyboard(device, path));
     device.Write(kReport);
     const auto lines = traces_.Lines();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].rfind("写(异步)USB设备 handle=", 0), 0u);
     EXPECT_NE(lines[0].find(", len=8, timeout=3000\n"), std::string::npos);
     EXPECT_EQ(lines[1], "正在写入... 5\n");
-    EXPECT_EQ(lines[2], "已写长度为 5\n");
+    EXPECT_EQ(lines[2], "asynchronous write succeed : " + TracedHandleAsDecimal() + "\n");
+    EXPECT_EQ(lines[3], "已写长度为 5\n");
 }
 
 TEST_F(HidDeviceTest, AbsentBufferIsRefusedWithoutAPlatformCall) {

@@ -3,7 +3,9 @@
 #include <climits>
 #include <string>
 
+#include "../platform/SampleDescriptors.h"
 #include "hid/HidDiscovery.h"
+#include "platform/linux/HidInterfacePath.h"
 
 namespace {
 
@@ -94,5 +96,58 @@ TEST(HidPathParserLimitsTest, FindsThePatternAtTheEndOfAVeryLongPath) {
     EXPECT_EQ(vendorId, 0xAB);
     EXPECT_EQ(interfaceNumber, 1);
 }
+
+// Whoever creates a socket device picks its file name, so nothing in a node's own name may
+// read as the identity of a USB interface.
+struct NodeNameCase {
+    const char* name;
+    uint16_t bus;
+    std::string node;
+    bool parses;
+    HidPathIds ids;
+};
+
+class NodeNameTest : public ::testing::TestWithParam<NodeNameCase> {};
+
+TEST_P(NodeNameTest, OnlyTheIdentityPartOfAListedPathCanMatch) {
+    platform::HidNodeInfo info;
+    info.node = GetParam().node;
+    info.bus = GetParam().bus;
+    info.vendorId = 0x046D;
+    info.productId = 0xC52B;
+    info.reportDescriptor = testing_support::kBootKeyboard;
+    const std::vector<std::wstring> paths = platform::InterfacePaths(info);
+    ASSERT_EQ(paths.size(), 1u);
+    HidPathIds ids;
+    EXPECT_EQ(ParseHidInterfacePath(paths[0].c_str(), &ids.vendorId, &ids.productId,
+                                    &ids.interfaceNumber, &ids.collectionNumber),
+              GetParam().parses);
+    EXPECT_EQ(ids.vendorId, GetParam().ids.vendorId);
+    EXPECT_EQ(ids.productId, GetParam().ids.productId);
+    EXPECT_EQ(ids.interfaceNumber, GetParam().ids.interfaceNumber);
+    EXPECT_EQ(ids.collectionNumber, GetParam().ids.collectionNumber);
+    const auto address = platform::ParseInterfacePath(paths[0]);
+    ASSERT_TRUE(address);
+    EXPECT_EQ(address->node, GetParam().node);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nodes, NodeNameTest,
+    ::testing::Values(NodeNameCase{"bluetoothSocketNamedAsTheKeyboard", 0x05,
+                                   "sock:/run/vhid/hid/hid#vid_1a2c&pid_0e24&mi_01&col02.sock",
+                                   false, HidPathIds{}},
+                      NodeNameCase{"virtualSocketNamedInCapitals", 0x06,
+                                   "sock:/tmp/HID#VID_1A2C&PID_0E24", false, HidPathIds{}},
+                      NodeNameCase{"i2cSocketWithAnEscapeLookalike", 0x18,
+                                   "sock:/tmp/hid%23vid_1a2c%26pid_0e24#hid#vid_1a2c&pid_0e24",
+                                   false, HidPathIds{}},
+                      NodeNameCase{"usbSocketNamedAsAnotherDevice",
+                                   0x03,
+                                   "sock:/run/vhid/hid/hid#vid_1a2c&pid_0e24&mi_01&col02.sock",
+                                   true,
+                                   {0x046D, 0xC52B, -1, -1}},
+                      NodeNameCase{
+                          "usbHidraw", 0x03, "/dev/hidraw3", true, {0x046D, 0xC52B, -1, -1}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

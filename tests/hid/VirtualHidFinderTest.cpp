@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     [](auto& c) { c.attributes->productId = 0x0E24; }, false,
                                     "Device Attributes - PID: 0xe24, VID: 0xdeed \n"},
                       CandidateCase{"noCapabilities", [](auto& c) { c.caps.reset(); }, false,
-                                    "Error: HidD_GetPreparsedData failed \n"},
+                                    "Error: HidP_GetCaps failed \n"},
                       CandidateCase{"otherUsage", [](auto& c) { c.caps->usage = 0x02; }, false,
                                     "Device Attributes - PID: 0xfeed, VID: 0xdeed \n"},
                       CandidateCase{"otherUsagePage", [](auto& c) { c.caps->usagePage = 0xFF01; },

@@ -46,7 +46,13 @@ TEST_F(MacroLibraryTest, StartsWithTheDefaults) {
     EXPECT_EQ(fresh.repeat, 1);
     EXPECT_EQ(fresh.delay, 10);
     EXPECT_EQ(fresh.mode, 0);
+    EXPECT_EQ(fresh.media, 0);
+    EXPECT_EQ(fresh.function, 0);
+    EXPECT_EQ(fresh.skcode, 0);
     EXPECT_EQ(fresh.group, 0);
+    EXPECT_EQ(fresh.play, 0);
+    EXPECT_EQ(fresh.playValue, 0);
+    EXPECT_EQ(fresh.recording, 0);
     EXPECT_EQ(fresh.GroupCount(), 0);
     EXPECT_TRUE(fresh.Path().empty());
 }

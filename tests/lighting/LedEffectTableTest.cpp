@@ -82,8 +82,17 @@ TEST_F(LedEffectTableTest, StartsZeroFilled) {
     }
 }
 
-TEST_F(LedEffectTableTest, ExpectedFileMatchesTheLiteralDefaultFile) {
-    EXPECT_EQ(ExpectedFile(0, [](int) { return LedEffectTable::kDefaultSlot; }), kDefaultFile);
+// The file the table itself writes for its defaults is both the literal file and what the
+// expectation builder makes of the default slot, so the builder is held to the real layout.
+TEST_F(LedEffectTableTest, WrittenDefaultsAreTheLiteralFileAndTheBuiltExpectation) {
+    const std::wstring path = PathOf("ledeffect.xml");
+    WriteText(path, "<effect sel=\"3\">" + NumberedItems(22) + "</effect>");
+    LedEffectTable table;
+    ASSERT_TRUE(table.load(path));
+    ASSERT_TRUE(table.resetDefaults());
+    const auto written = ReadText(path);
+    EXPECT_EQ(written, kDefaultFile);
+    EXPECT_EQ(written, ExpectedFile(0, [](int) { return LedEffectTable::kDefaultSlot; }));
 }
 
 TEST_F(LedEffectTableTest, DefaultSlotIsTheFactoryValue) {
@@ -157,6 +166,11 @@ std::vector<LoadCase> LoadCases() {
         {"SelectionOfTheSlotCountBecomesZero", "<effect sel=\"22\"/>", 0, {}},
         {"NegativeSelectionBecomesZero", "<effect sel=\"-1\"/>", 0, {}},
         {"UnreadableSelectionBecomesZero", "<effect sel=\"left\"/>", 0, {}},
+        {"NumbersAreUnsignedDecimalAsInTheOtherDataFiles",
+         "<effect sel=\"0x5\"><item speed=\"0x2\" brightness=\"-1\" deriction=\" +1\" "
+         "selection=\"2nd\"/><item speed=\"-255\" brightness=\"4294967299\"/></effect>",
+         0,
+         {{0, {5, 0, 1, 2}}, {1, {5, 1, 0, 1}}}},
         {"OnlyTheFirstEffectElementCounts",
          "<?xml version=\"1.0\"?><!-- c --><effect sel=\"2\">" + Item(1, 1, 1, 1) + "</effect>",
          2,

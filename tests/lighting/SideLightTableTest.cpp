@@ -67,8 +67,18 @@ TEST_F(SideLightTableTest, MissingFileWritesTheDefaultsByteForByte) {
     EXPECT_EQ(ReadText(path), kDefaultFile);
 }
 
-TEST_F(SideLightTableTest, ExpectedFileMatchesTheLiteralDefaultFile) {
-    EXPECT_EQ(ExpectedFile(0, kDefaultLevels), kDefaultFile);
+// The file the table itself writes for its defaults is both the literal file and what the
+// expectation builder makes of the default levels, so the builder is held to the real layout.
+TEST_F(SideLightTableTest, WrittenDefaultsAreTheLiteralFileAndTheBuiltExpectation) {
+    const std::wstring path = PathOf("sidemodel.xml");
+    WriteText(path,
+              "<effect sel=\"5\">" + Items({1, 2, 3, 4, 5, 6, 7, 1, 2, 3, 4, 5}) + "</effect>");
+    SideLightTable table;
+    ASSERT_TRUE(table.load(path));
+    ASSERT_TRUE(table.resetDefaults());
+    const auto written = ReadText(path);
+    EXPECT_EQ(written, kDefaultFile);
+    EXPECT_EQ(written, ExpectedFile(0, kDefaultLevels));
 }
 
 TEST_F(SideLightTableTest, UnparsableFileIsReplacedByTheDefaults) {
@@ -107,6 +117,11 @@ std::vector<SideLoadCase> SideLoadCases() {
          {5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"SelectionOfTheSlotCountBecomesZero", "<effect sel=\"12\"/>", 0, std::vector<int>(12, 0)},
         {"NegativeSelectionBecomesZero", "<effect sel=\"-1\"/>", 0, std::vector<int>(12, 0)},
+        {"NumbersAreUnsignedDecimalAsInTheOtherDataFiles",
+         "<effect sel=\"0x3\"><item brightness=\"-9\"/><item brightness=\"0x6\"/>"
+         "<item brightness=\" +5th\"/></effect>",
+         0,
+         {7, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
 }
 

@@ -192,6 +192,35 @@ TEST_F(SocketDeviceTest, ListsSocketDevicesAfterHidrawNodes) {
     EXPECT_EQ(ListedPaths(), expected);
 }
 
+// A node number or socket name is reused by whatever comes next: a path remembered from an
+// earlier listing must not open a device of another vendor or product.
+TEST_F(SocketDeviceTest, OpensANodeOnlyUnderItsOwnVendorAndProduct) {
+    testing_support::AddFakeHidraw(sys_, dev_, UsbNode(0, 0, 1));
+    ASSERT_TRUE(server_.Start());
+    const std::wstring socket = L"#sock:" + Wide(socketPath_) + kGuid;
+    const struct {
+        const char* name;
+        std::wstring path;
+        bool opens;
+    } cases[] = {
+        {"hidraw as listed", HidrawPath(L"vid_1a2c&pid_0e24", 0), true},
+        {"hidraw in capitals", HidrawPath(L"VID_1A2C&PID_0E24", 0), true},
+        {"hidraw now another vendor's", HidrawPath(L"vid_046d&pid_0e24", 0), false},
+        {"hidraw now another product's", HidrawPath(L"vid_1a2c&pid_c52b", 0), false},
+        {"socket as listed", L"\\\\?\\hid#vid_1a2c&pid_0e24&mi_02&col02" + socket, true},
+        {"socket now another vendor's", L"\\\\?\\hid#vid_046d&pid_0e24&mi_02&col02" + socket,
+         false},
+        {"socket now another product's", L"\\\\?\\hid#vid_1a2c&pid_0e25&mi_02&col02" + socket,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const uint32_t mode : {0u, kReadWrite}) {
+            EXPECT_EQ(platform_->Open(c.path, mode) != nullptr, c.opens) << mode;
+        }
+    }
+}
+
 TEST_F(SocketDeviceTest, ExchangesReportsWithTheDevice) {
     ASSERT_TRUE(server_.Start());
     const auto handle = platform_->Open(ControlPath(), kReadWrite);

@@ -16,8 +16,17 @@ public:
     KeyboardControl& keyboardControl() override { return keyboard; }
     const SimLog& log() const override { return simLog; }
     std::vector<FilterKeyRecord> DivertedKeys() const override { return {{0x04, 0x07, 0x02}}; }
+    void DropFilterClients() override { faults.push_back("drop"); }
+    bool PlugOtherDevice() override {
+        faults.push_back("other");
+        return true;
+    }
+    void StallVirtualDevice(std::chrono::milliseconds ms) override {
+        faults.push_back("stall " + std::to_string(ms.count()));
+    }
 
     bool plugged = true;
+    std::vector<std::string> faults;
     std::vector<std::pair<uint32_t, bool>> keys;
     SimLog simLog;
     KeyboardControl keyboard{simLog, 1, [] {}};
@@ -52,9 +61,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "{\"ok\":false,\"error\":\"bad version (MAJOR.MINOR, each 0-255)\"}"},
         CommandCase{"firmware 256.0",
                     "{\"ok\":false,\"error\":\"bad version (MAJOR.MINOR, each 0-255)\"}"},
+        CommandCase{"drop-filter", "{\"ok\":true}"},
+        CommandCase{"plug-other", "{\"ok\":true}"},
+        CommandCase{"stall-virtual 1500", "{\"ok\":true}"},
+        CommandCase{"stall-virtual", "{\"ok\":false,\"error\":\"bad stall (milliseconds, at most 60000)\"}"},
+        CommandCase{"stall-virtual 60001",
+                    "{\"ok\":false,\"error\":\"bad stall (milliseconds, at most 60000)\"}"},
         CommandCase{"firmware \"quote\\",
                     "{\"ok\":false,\"error\":\"bad version (MAJOR.MINOR, "
-                    "each 0-255)\"}"}));
+                    "each 0-255)\"}"},
+        // Bytes that are not UTF-8 are escaped, so the answer stays JSON; UTF-8 passes.
+        CommandCase{"lim\x97 \xc3\xa9\xe2\x82",
+                    "{\"ok\":false,\"error\":\"unknown command: "
+                    "lim\\u0097\"}"},
+        CommandCase{"tap \xc3\xa9\xed\xa0\x80\xf4\x90\x80\x80",
+                    "{\"ok\":false,\"error\":\"unknown key: \xc3\xa9\\u00ed\\u00a0\\u0080"
+                    "\\u00f4\\u0090\\u0080\\u0080\"}"}));
+
+TEST(ControlCommandsTest, FaultCommandsReachTheSimulator) {
+    FakeSim sim;
+    ExecuteControlCommand(sim, "drop-filter");
+    ExecuteControlCommand(sim, "plug-other");
+    ExecuteControlCommand(sim, "stall-virtual 1500");
+    EXPECT_EQ(sim.faults, (std::vector<std::string>{"drop", "other", "stall 1500"}));
+}
 
 TEST(ControlCommandsTest, TapPressesThenReleasesTheNamedKey) {
     FakeSim sim;

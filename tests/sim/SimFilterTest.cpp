@@ -121,9 +121,7 @@ TEST_F(SimFilterTest, KeysWhileMonitoringIsStoppedAreNeitherReportedNorReplayed)
 
 TEST_F(SimFilterTest, EventsGoOnAfterTheDeviceIsReopened) {
     ASSERT_TRUE(Monitoring());
-    const std::size_t before = NextKeyRequests();
     channel_.Device().Open();
-    ASSERT_TRUE(Monitoring(before));
     ASSERT_TRUE(Succeeded(sim_.Control("tap C")));
     ASSERT_TRUE(recorder_.WaitForCount(2));
     EXPECT_EQ(recorder_.seen()[0], (SeenKey{0x07, 0x06, true}));

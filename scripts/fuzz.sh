@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (build-fuzz, clang, ASan + UBSan), replays each target's corpus
+# in the tree (tests/fuzz/corpus/<target>), then fuzzes every target for SECONDS (default 300),
+# as many at once as there are processors, and prints executions, coverage and findings.
+# Fails when a corpus entry fails or the fuzzing found anything; findings are kept in
+# build-fuzz/findings/<target>/. Usage: scripts/fuzz.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-300}
+root=$PWD
+build=build-fuzz
+corpus=tests/fuzz/corpus
+
+. scripts/packages.sh
+install_packages "${VHK_PACKAGES[@]}" "${VHK_FUZZ_PACKAGES[@]}"
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+ui=${VHK_FUZZ_UI:-ON}
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
+    -DCMAKE_BUILD_TYPE=Debug -DVHK_FUZZ=ON -DVHK_BUILD_UI="$ui" >/dev/null
+cmake --build "$build" --target vhk_fuzzers -j "$(nproc)"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export QT_QPA_PLATFORM=offscreen
+runs=$build/fuzz-runs
+rm -rf "$runs" "$build/findings"
+# Targets that go through files keep them here; a crashed run leaves its folder behind.
+export TMPDIR=$root/$runs/tmp
+mkdir -p "$TMPDIR"
+
+# One target: replay, then fuzz a copy of the corpus. Writes <runs>/<target>.{replay,log}.
+fuzz_one() {
+    local target=$1 bin=$build/fuzz/$1
+    local work=$runs/$target.corpus findings=$build/findings/$target/
+    mkdir -p "$work" "$findings"
+    if "$bin" "$corpus/$target"/* >"$runs/$target.replay" 2>&1; then
+        echo ok >>"$runs/$target.replay"
+    fi
+    cp "$corpus/$target"/* "$work"/
+    "$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$findings" "$work" >"$runs/$target.log" 2>&1 || true
+}
+export -f fuzz_one
+export build runs corpus seconds
+
+targets=$(cd "$build/fuzz" && ls)
+printf '%s\n' $targets | xargs -P "$(nproc)" -I{} bash -c 'fuzz_one {}'
+
+status=0
+printf '%-24s %7s %12s %8s %8s %9s\n' target replay executions coverage corpus findings
+for target in $targets; do
+    log=$runs/$target.log
+    replay=failed
+    [ "$(tail -n1 "$runs/$target.replay")" = ok ] && replay=ok
+    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
+    if [ -z "$execs" ]; then  # a crash ends the run before the final statistics
+        execs=$(grep -o '^#[0-9]*' "$log" | tail -n1 | tr -d '#' || true)
+    fi
+    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n1 | cut -d' ' -f2 || true)
+    units=$(ls "$runs/$target.corpus" | wc -l)
+    found=$(ls "$build/findings/$target" | wc -l)
+    printf '%-24s %7s %12s %8s %8s %9s\n' "$target" "$replay" "${execs:-0}" "${cov:-0}" \
+        "$units" "$found"
+    if [ "$replay" != ok ] || [ "$found" -ne 0 ]; then
+        status=1
+    fi
+done
+if [ "$status" -ne 0 ]; then
+    echo "Failures: see $build/fuzz-runs/<target>.replay and .log, inputs in $build/findings/"
+fi
+exit "$status"

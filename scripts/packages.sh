@@ -1,0 +1,21 @@
+# Sourced by the scripts that need Debian packages: install_packages PACKAGE... installs those
+# not yet installed (asking sudo when not root). VHK_PACKAGES is what every build needs;
+# fonts-noto-cjk draws the Chinese translation (windows and screenshots).
+VHK_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpugixml-dev libudev-dev
+              fonts-noto-cjk libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang-format)
+# The fuzz targets: clang and its libFuzzer and sanitizer runtimes.
+VHK_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+install_packages() {
+    local missing=() package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$package")
+    done
+    ((${#missing[@]})) || return 0
+    echo "Installing: ${missing[*]}"
+    local sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+}

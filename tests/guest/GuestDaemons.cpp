@@ -1,0 +1,67 @@
+#include "GuestDaemons.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
+#include "GuestSupport.h"
+#include "hid/HidDiscovery.h"
+
+namespace guest {
+
+Daemons::Daemons() {
+    char folder[] = "/tmp/vhk-guest-XXXXXX";
+    root_ = ::mkdtemp(folder) ? folder : "/tmp";
+    ::setenv("VHID_ROOT", root_.c_str(), 1);
+}
+
+Daemons::~Daemons() {
+    for (auto it = running_.rbegin(); it != running_.rend(); ++it) {
+        StopProcess(it->second, SIGTERM);
+    }
+    std::error_code error;
+    std::filesystem::remove_all(root_, error);
+}
+
+bool Daemons::StartVhidev() {
+    const pid_t pid = Spawn(DriverDir() + "/vhidev", {});
+    if (pid <= 0) {
+        return false;
+    }
+    running_.emplace_back("vhidev", pid);
+    return WaitUntil([] {
+        std::unique_ptr<platform::IHidHandle> handle;
+        return FindVirtualHidDevice(handle);
+    });
+}
+
+bool Daemons::StartVhidflt(const std::vector<std::string>& arguments) {
+    std::vector<std::string> all{"--config", ConfigPath()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    const pid_t pid = Spawn(DriverDir() + "/vhidflt", all);
+    if (pid <= 0) {
+        return false;
+    }
+    running_.emplace_back("vhidflt", pid);
+    const std::string socket = filterSocket();
+    return WaitUntil([&] { return ::access(socket.c_str(), F_OK) == 0; });
+}
+
+void Daemons::Kill(const std::string& daemon, int signal) {
+    for (auto it = running_.begin(); it != running_.end(); ++it) {
+        if (it->first == daemon) {
+            StopProcess(it->second, signal);
+            running_.erase(it);
+            return;
+        }
+    }
+}
+
+std::string ConfigPath() {
+    return ProgramDir() + "/config.xml";
+}
+
+}  // namespace guest

@@ -1,0 +1,109 @@
+#!/bin/sh
+# Runs guest_kernel_tests inside a qemu guest with Debian's own kernel, which has uhid, uinput
+# and evdev: the HID backend, the two driver daemons and the device console tool against a
+# real kernel. Fails when the guest's tests fail or the guest does not finish in time.
+#
+#   tests/guest/run-guest-tests.sh <build dir> [cache dir]
+#
+# The kernel package is fetched with apt-get download (no root needed) into the cache folder
+# and kept there; the current version is looked up on every run.
+set -eu
+
+build=$(realpath "${1:?usage: $0 <build dir> [cache dir]}")
+cache=${2:-${XDG_CACHE_HOME:-$HOME/.cache}/vhidkey-guest}
+test_binary="$build/tests/guest_kernel_tests"
+program_dir="$build/bin"
+[ -x "$test_binary" ] || { echo "build guest_kernel_tests first" >&2; exit 2; }
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+missing=""
+for package in qemu-system-x86 busybox-static cpio xz-utils; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+        missing="$missing $package"
+done
+if [ -n "$missing" ]; then
+    as_root apt-get update -qq
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq $missing
+fi
+
+mkdir -p "$cache"
+cd "$cache"
+
+# The kernel of the day: the security archive moves the version on.
+kernel_version() {
+    apt-cache depends linux-image-amd64 2>/dev/null | sed -n 's/.*Depends: linux-image-//p' | head -n 1
+}
+version=$(kernel_version)
+if [ -z "$version" ]; then
+    as_root apt-get update -qq
+    version=$(kernel_version)
+fi
+[ -n "$version" ] || { echo "cannot find Debian's kernel package" >&2; exit 2; }
+if [ ! -d "kernel-$version" ]; then
+    apt-get download "linux-image-$version" 2>/dev/null || {
+        as_root apt-get update -qq
+        apt-get download "linux-image-$version"
+    }
+    dpkg-deb -x linux-image-"$version"_*.deb "kernel-$version.tmp"
+    mv "kernel-$version.tmp" "kernel-$version"
+    rm -f linux-image-"$version"_*.deb
+fi
+
+# Booting the bare ELF kernel skips firmware and decompression, which TCG makes slow.
+if [ ! -s "vmlinux-$version" ]; then
+    vmlinuz="kernel-$version/boot/vmlinuz-$version"
+    offset=$(LC_ALL=C grep -obUaP '\xfd7zXZ\x00' "$vmlinuz" | head -n 1 | cut -d: -f1)
+    tail -c +"$((offset + 1))" "$vmlinuz" | xz -dc --single-stream > "vmlinux-$version.tmp" || true
+    mv "vmlinux-$version.tmp" "vmlinux-$version"
+fi
+
+rm -rf root
+mkdir -p root/bin root/modules root/tests root/dev root/proc root/sys root/run root/tmp \
+         root/etc root/opt/vhidkey
+cp "$(command -v busybox)" root/bin/busybox
+for applet in sh mount insmod poweroff sleep cat; do ln -s busybox "root/bin/$applet"; done
+drivers="kernel-$version/lib/modules/$version/kernel/drivers"
+for module in hid/hid.ko hid/hid-generic.ko hid/uhid.ko input/evdev.ko input/misc/uinput.ko; do
+    cp "$drivers/$module" root/modules/
+done
+
+# The program directory as the program sees it: the configuration and the driver folder.
+cp "$program_dir/config.xml" root/opt/vhidkey/
+cp -r "$program_dir/driver" root/opt/vhidkey/
+cp "$test_binary" root/tests/
+for binary in "$test_binary" "$program_dir"/driver/*/*; do
+    [ -x "$binary" ] && [ -f "$binary" ] || continue
+    for library in $(ldd "$binary" 2>/dev/null | grep -o '/[^ ]*'); do
+        mkdir -p "root$(dirname "$library")"
+        cp -L "$library" "root$library"
+    done
+done
+
+# The filter socket's group, and an unprivileged user to be turned away.
+printf 'root:x:0:0:root:/:/bin/sh\nnobody:x:65534:65534:nobody:/:/bin/sh\n' > root/etc/passwd
+printf 'root:x:0:\nvhid:x:990:\nnogroup:x:65534:\n' > root/etc/group
+
+cat > root/init <<'INIT'
+#!/bin/sh
+mount -t proc proc /proc
+mount -t sysfs sysfs /sys
+mount -t devtmpfs devtmpfs /dev
+for module in hid hid-generic uhid evdev uinput; do insmod /modules/$module.ko; done
+TMPDIR=/tmp VHK_PROGRAM_DIR=/opt/vhidkey /tests/guest_kernel_tests
+echo "guest result: $?"
+poweroff -f
+INIT
+chmod +x root/init
+(cd root && find . | cpio -o -H newc --quiet | gzip -1) > initramfs.cpio.gz
+
+rm -f guest.log
+timeout 170 qemu-system-x86_64 -kernel "vmlinux-$version" -initrd initramfs.cpio.gz \
+    -append 'console=ttyS0 quiet panic=-1' -nographic -no-reboot -m 512 -nic none \
+    < /dev/null | tee guest.log || true
+if ! grep -q 'guest result: 0' guest.log; then
+    echo "guest tests FAILED (log: $cache/guest.log)" >&2
+    exit 1
+fi
+echo "guest tests passed"
