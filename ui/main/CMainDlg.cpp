@@ -17,7 +17,7 @@ CMainDlg::CMainDlg()
     : kit::SHostWnd(kLayout),
       filterChannel_(std::make_unique<FilterChannel>()),
       engine_(std::make_unique<KeyActionEngine>(KeyRecordTable::Instance(), VHidev::Instance(),
-                                                filterChannel_->Device())),
+                                                *filterChannel_)),
       delayedTasks_(std::make_unique<RunableThread<0>>()),
       lighting_(keyboard_, LedEffectTable::Instance(), SideLightTable::Instance()),
       context_{*this, keyboard_, lighting_, *filterChannel_, *engine_, *delayedTasks_} {}
@@ -25,9 +25,8 @@ CMainDlg::CMainDlg()
 CMainDlg::~CMainDlg() {
     deviceMonitor_.reset();
     VHidev::Instance().ReleaseAll();
-    // No key event may start the player again once it is stopped.
-    filterChannel_->RemoveObserver(this, &CMainDlg::OnFilterKeyEvent);
     delayedTasks_.reset();
+    // Takes itself off the channel first, so no key event starts the player again.
     engine_.reset();
     filterChannel_.reset();
 }
@@ -68,14 +67,10 @@ void CMainDlg::WatchDevices() {
 }
 
 void CMainDlg::StartFilterChannel() {
-    filterChannel_->AddObserver(this, &CMainDlg::OnFilterKeyEvent);
+    filterChannel_->AddObserver(engine_.get(), &KeyActionEngine::OnFilterKeyEvent);
     filterChannel_->Device().Open();
     filterChannel_->StartMonitor();
     engine_->UpdateFilterKeys();
-}
-
-int32_t CMainDlg::OnFilterKeyEvent(uint16_t usagePage, uint16_t usage, bool pressed) {
-    return engine_->OnFilterKeyEvent(usagePage, usage, pressed);
 }
 
 void CMainDlg::OnDestroy() {

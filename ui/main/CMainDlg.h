@@ -45,8 +45,6 @@ public:
     void ShowMoreMenu();
     bool SwitchLanguage(Language language);
     void MarkAssignedKeys();
-    // The filter channel's observer; hands the event to the key action engine.
-    int32_t OnFilterKeyEvent(uint16_t usagePage, uint16_t usage, bool pressed);
 
     MainWindowContext& Context() { return context_; }
     CoordButtonImage* KeyboardPicture() const { return keyboardPicture_; }
