@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets everything up and runs the program. By default against the simulated keyboard, in a
-# fresh VHID_ROOT; with --real against the real keyboard and drivers (/run/vhid unless
-# VHID_ROOT says otherwise). Other arguments go to the program (for example -hid).
+# Builds what it runs and runs the program. By default against the simulated keyboard, in a
+# fresh VHID_ROOT, on the user's display; without a display under Xvfb, where it saves a
+# screenshot of the main window and says where. With --real against the real keyboard and
+# drivers (/run/vhid unless VHID_ROOT says otherwise). Other arguments go to the program (for
+# example -hid).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,7 +13,10 @@ for arg in "$@"; do
     if [ "$arg" = "--real" ]; then real=1; else args+=("$arg"); fi
 done
 
-scripts/setup.sh build
+. scripts/packages.sh
+install_packages "${VHK_PACKAGES[@]}" imagemagick x11-utils
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja >/dev/null
+cmake --build build -j "$(nproc)" --target vhidkey vhidsim vhidsim-ctl vhk_uires
 bin=build/bin
 
 if ((real)); then
@@ -25,15 +30,41 @@ if [ -z "${VHID_ROOT:-}" ]; then
 fi
 export VHID_ROOT
 sim_pid=
-stop_sim() {
+xvfb_pid=
+stop_all() {
     [ -n "$sim_pid" ] && { kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; }
+    [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
     [ -n "$made_root" ] && rm -rf "$made_root"
+    return 0
 }
-trap stop_sim EXIT
-if [ -x "$bin/vhidsim" ]; then
-    "$bin/vhidsim" --root "$VHID_ROOT" --config "$bin/config.xml" &
-    sim_pid=$!
-    for _ in $(seq 100); do [ -S "$VHID_ROOT/vhidflt" ] && break; sleep 0.05; done
-    echo "Simulated keyboard in $VHID_ROOT (control it with $bin/vhidsim-ctl --root $VHID_ROOT)"
+trap stop_all EXIT
+"$bin/vhidsim" --root "$VHID_ROOT" --config "$bin/config.xml" &
+sim_pid=$!
+for _ in $(seq 100); do [ -S "$VHID_ROOT/vhidflt" ] && break; sleep 0.05; done
+echo "Simulated keyboard in $VHID_ROOT (control it with $bin/vhidsim-ctl --root $VHID_ROOT)"
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    "$bin/vhidkey" "${args[@]}"
+    exit 0
 fi
-"$bin/vhidkey" "${args[@]}"
+
+# No display: a virtual one, a screenshot once the window shows, then the program ends.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+log=$(mktemp /tmp/vhidkey-run.XXXXXX.log)
+"$bin/vhidkey" "${args[@]}" >"$log" 2>&1 &
+app_pid=$!
+for _ in $(seq 200); do grep -q "main window: shown" "$log" && break; sleep 0.05; done
+sleep 1
+shot=${VHK_SCREENSHOT:-$PWD/build/vhidkey-screenshot.png}
+if import -window root "$shot" 2>/dev/null; then
+    echo "No display here: ran under Xvfb; screenshot of the main window in $shot"
+else
+    echo "No display here: ran under Xvfb, but no screenshot tool (imagemagick) is installed"
+fi
+kill -TERM "$app_pid"
+wait "$app_pid" || true
+echo "Program log: $log"

@@ -102,6 +102,7 @@ int RunMainWindow(kit::SApplication& app, SingleInstance& instance, const std::w
     }
     InstanceRequests requests(instance, name);
     TerminationWatch termination(window);
+    platform::Trace("vhidkey: running\n");
     return app.Run(window);
 }
 

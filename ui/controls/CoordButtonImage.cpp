@@ -69,7 +69,7 @@ void CoordButtonImage::OnCreate() {
 }
 
 QSize CoordButtonImage::sizeHint() const {
-    return background_.isNull() ? QSize(100, 40) : background_.size();
+    return background_.isNull() ? QSize(100, 40) : background_.deviceIndependentSize().toSize();
 }
 
 int CoordButtonImage::GetKeyEntry(int keyId, CoordKey* out) const {
@@ -150,9 +150,14 @@ void CoordButtonImage::paintEvent(QPaintEvent*) {
         if (image.isNull()) {
             return;
         }
+        // Key rectangles are logical; a picture drawn at 2x has twice the pixels.
+        const qreal ratio = image.devicePixelRatio();
         for (const auto& key : keys_) {
             if (marked(key)) {
-                painter.drawPixmap(ToQRect(key.rect), image, ToQRect(key.rect));
+                const QRect area = ToQRect(key.rect);
+                const QRect source(QPoint(qRound(area.x() * ratio), qRound(area.y() * ratio)),
+                                   area.size() * ratio);
+                painter.drawPixmap(area, image, source);
             }
         }
     };

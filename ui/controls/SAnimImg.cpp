@@ -30,6 +30,7 @@ void SAnimImg::OnCreate() {
     if (autorun_ >= 0) {
         autorunPending_ = true;
         autorunDelay_ = autorun_ * 1000;
+        timeline_.Wake();
     }
 }
 
@@ -54,6 +55,7 @@ void SAnimImg::OnMouseHover() {
     frame_ = 0;
     frameElapsed_ = 0;
     autorunElapsed_ = 0;
+    timeline_.Wake();
     update();
 }
 

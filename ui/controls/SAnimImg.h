@@ -36,6 +36,7 @@ protected:
 
 private:
     void OnNextFrame() override;
+    bool IsAnimating() const override { return phase_ > kIdle || autorunPending_; }
     void Advance();
     void AdvanceIn();
     bool AdvanceOut();

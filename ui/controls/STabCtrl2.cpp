@@ -121,5 +121,16 @@ void STabCtrl2::StartAnimation(int index, int state) {
         page->frame = 0;
         page->countdown = kFrameInterval;
         UpdateItem(index);
+        timeline_.Wake();
     }
+}
+
+bool STabCtrl2::IsAnimating() const {
+    for (int i = 0; i < GetItemCount(); ++i) {
+        const STabPage2* page = GetPage2(i);
+        if (page && page->animState != STabPage2::kNone) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -47,6 +47,7 @@ protected:
 
 private:
     void OnNextFrame() override;
+    bool IsAnimating() const override;
     bool OnItemHover(kit::Event& event);
     bool OnItemLeave(kit::Event& event);
     void StartAnimation(int index, int state);

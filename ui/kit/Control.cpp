@@ -253,6 +253,13 @@ void Control::TraceWrongClass(const Control& control, std::wstring_view expected
                     pugi::as_utf8(std::wstring(expected)).c_str());
 }
 
+void Control::TraceMissing(std::wstring_view name, int id, std::wstring_view expected) const {
+    const std::string what = name.empty() ? "id 0x" + QString::number(id, 16).toStdString()
+                                          : "'" + pugi::as_utf8(std::wstring(name)) + "'";
+    platform::Trace("kit: no %s %s in '%s'\n", pugi::as_utf8(std::wstring(expected)).c_str(),
+                    what.c_str(), pugi::as_utf8(name_).c_str());
+}
+
 SHostWnd* Control::GetHostWnd() const {
     for (QWidget* widget = &self_; widget; widget = widget->parentWidget()) {
         if (auto* host = dynamic_cast<SHostWnd*>(widget)) {

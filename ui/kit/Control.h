@@ -92,14 +92,22 @@ public:
 
     Control* FindChildByName(std::wstring_view name) const;
     Control* FindChildByID(int id) const;
-    // Null (traced) when the control exists but is not of class T.
+    // Null (traced) when there is no such control or it is not of class T.
     template <typename T>
     T* FindChildByName2(std::wstring_view name) const {
-        return Checked<T>(FindChildByName(name));
+        Control* control = FindChildByName(name);
+        if (!control) {
+            TraceMissing(name, 0, T::kTag);
+        }
+        return Checked<T>(control);
     }
     template <typename T>
     T* FindChildByID2(int id) const {
-        return Checked<T>(FindChildByID(id));
+        Control* control = FindChildByID(id);
+        if (!control) {
+            TraceMissing({}, id, T::kTag);
+        }
+        return Checked<T>(control);
     }
     SHostWnd* GetHostWnd() const;
 
@@ -136,6 +144,7 @@ private:
     }
     void Present();
     static void TraceWrongClass(const Control& control, std::wstring_view expected);
+    void TraceMissing(std::wstring_view name, int id, std::wstring_view expected) const;
     bool SetGeometryAttribute(std::wstring_view name, std::wstring_view value);
     bool SetLookAttribute(std::wstring_view name, std::wstring_view value);
 

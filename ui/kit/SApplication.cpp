@@ -71,6 +71,10 @@ QPixmap SApplication::LoadImage(std::wstring_view reference) {
         platform::Trace("kit: no image '%s'\n", pugi::as_utf8(std::wstring(reference)).c_str());
         return {};
     }
+    // Pictures drawn at twice the size for sharp high-density screens say so in their name.
+    if (path.find(L"@2x.") != std::wstring::npos) {
+        image.setDevicePixelRatio(2.0);
+    }
     images_.emplace(std::wstring(reference), image);
     return image;
 }

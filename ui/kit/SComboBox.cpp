@@ -1,5 +1,11 @@
 #include "ui/kit/SComboBox.h"
 
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "ui/kit/SApplication.h"
+#include "ui/kit/SkinState.h"
 #include "ui/kit/Text.h"
 
 namespace kit {
@@ -7,11 +13,40 @@ namespace {
 
 constexpr int kDataRole = Qt::UserRole;
 constexpr int kSourceTextRole = Qt::UserRole + 1;
+constexpr int kTextIndent = 8;
+
+// List rows drawn with the row skin: state 1 for the selected or hovered row, else 0.
+class SkinnedRows : public QStyledItemDelegate {
+public:
+    SkinnedRows(SkinPtr skin, QColor text, QObject* parent)
+        : QStyledItemDelegate(parent), skin_(std::move(skin)), text_(text) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool lit = option.state & (QStyle::State_Selected | QStyle::State_MouseOver);
+        skin_->Draw(*painter, option.rect, lit ? 1 : 0);
+        painter->save();
+        painter->setPen(text_.isValid() ? text_ : option.palette.color(QPalette::Text));
+        painter->drawText(option.rect.adjusted(kTextIndent, 0, -kTextIndent, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index)
+            .expandedTo(QSize(0, skin_->Size().height()));
+    }
+
+private:
+    SkinPtr skin_;
+    QColor text_;
+};
 
 }  // namespace
 
 SComboBox::SComboBox(QWidget* parent) : QComboBox(parent), Control(static_cast<QWidget&>(*this)) {
     AddClassTag(kTag);
+    setAttribute(Qt::WA_Hover);
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
         const int previous = last_;
         last_ = index;
@@ -70,6 +105,16 @@ void SComboBox::ResetContent() {
 }
 
 bool SComboBox::SetAttribute(std::wstring_view name, std::wstring_view value) {
+    if (IEquals(name, L"btnSkin") || IEquals(name, L"itemSkin")) {
+        SApplication* app = SApplication::Current();
+        SkinPtr skin = app ? app->FindSkin(value) : nullptr;
+        if (IEquals(name, L"btnSkin")) {
+            button_ = std::move(skin);
+        } else if ((item_ = std::move(skin))) {
+            view()->setItemDelegate(new SkinnedRows(item_, Style().textColor, view()));
+        }
+        return true;
+    }
     if (IEquals(name, L"curSel")) {
         const auto index = ParseInt(value);
         initialSelection_ = index.value_or(-1);
@@ -95,6 +140,25 @@ void SComboBox::Retranslate() {
             setItemText(i, ToQString(Translate(ToWString(source.toString()))));
         }
     }
+}
+
+void SComboBox::paintEvent(QPaintEvent* event) {
+    if (!Style().skin && !button_) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    PaintBackground(painter, SkinStateOf(*this, view()->isVisible()));
+    QRect textArea = rect().adjusted(kTextIndent, 0, -kTextIndent, 0);
+    if (button_) {
+        QRect arrow(QPoint(), button_->Size().boundedTo(size()));
+        arrow.moveCenter(QPoint(width() - kTextIndent - arrow.width() / 2, height() / 2));
+        button_->Draw(painter, arrow, SkinStateOf(*this, view()->isVisible()));
+        textArea.setRight(arrow.left() - kTextIndent);
+    }
+    painter.setPen(Style().textColor.isValid() ? Style().textColor
+                                               : palette().color(QPalette::ButtonText));
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, currentText());
 }
 
 void SComboBox::Notify(int oldIndex, int newIndex) {

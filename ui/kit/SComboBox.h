@@ -10,7 +10,9 @@ namespace kit {
 
 // Drop-down list ("combobox") whose items carry a data value. Its selection-change event fires
 // only when the selection really changes. Layout items are translated; items added by code are
-// shown as given.
+// shown as given. Skins: "skin" (the box: normal, hover, pressed, disabled), "btnSkin" (the
+// drop-down arrow, same states), "itemSkin" (list rows: normal, selected); without them Qt's
+// own box is drawn.
 //   <combobox name="..." curSel="0"><item text="Once" data="1"/></combobox>
 class SComboBox : public QComboBox, public Control {
 public:
@@ -32,6 +34,9 @@ public:
     bool InitFromXml(const pugi::xml_node& element, const LayoutBuilder& builder) override;
     void Retranslate() override;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     int AddItem(const std::wstring& text, std::intptr_t data, bool fromLayout);
     void Notify(int oldIndex, int newIndex);
@@ -39,6 +44,8 @@ private:
     bool quiet_ = false;
     int last_ = -1;
     int initialSelection_ = -1;
+    SkinPtr button_;
+    SkinPtr item_;
 };
 
 }  // namespace kit

@@ -13,7 +13,7 @@ SHostDialog::SHostDialog(std::wstring layout, QWidget* parent)
 
 int SHostDialog::DoModal(QWidget* owner) {
     if (owner && parentWidget() != owner) {
-        setParent(owner, Qt::Dialog);
+        setParent(owner, Qt::Dialog | (windowFlags() & Qt::FramelessWindowHint));
     }
     // A run starts before the initialisation, so an end request made there fixes the result
     // and the dialog never shows.

@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include "ui/kit/LayoutBuilder.h"
 #include "ui/kit/SApplication.h"
@@ -11,7 +13,7 @@
 namespace kit {
 
 SHostWnd::SHostWnd(std::wstring layout, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+    : QWidget(parent, Qt::Window),
       Control(static_cast<QWidget&>(*this)),
       layout_(std::move(layout)) {
     AddClassTag(kTag);
@@ -29,7 +31,7 @@ bool SHostWnd::Create() {
     LayoutBuilder builder(*app);
     builder.ApplyAttributes(*this, root);
     builder.CreateChildren(*this, root);
-    if (!resizable_ && HasLayoutSize()) {
+    if (fixedSize_ && HasLayoutSize()) {
         setFixedSize(size());
     }
     return true;
@@ -92,15 +94,56 @@ bool SHostWnd::SetAttribute(std::wstring_view name, std::wstring_view value) {
         context_ = std::wstring(value);
         return true;
     }
-    if (IEquals(name, L"resizable")) {
-        resizable_ = value == L"1";
+    if (IEquals(name, L"frameless") || IEquals(name, L"fixedSize")) {
+        const auto flag = ParseInt(value);
+        if (!flag) {
+            return false;
+        }
+        if (IEquals(name, L"fixedSize")) {
+            fixedSize_ = *flag != 0;
+        } else {
+            setWindowFlag(Qt::FramelessWindowHint, *flag != 0);
+        }
         return true;
+    }
+    if (IEquals(name, L"dragCaption")) {
+        const auto rect = ParseIntList(value, 4);
+        if (rect) {
+            dragCaption_ = QRect((*rect)[0], (*rect)[1], (*rect)[2], (*rect)[3]);
+        }
+        return rect.has_value();
     }
     if (IEquals(name, L"title")) {
         SetWindowText(std::wstring(value));
         return true;
     }
     return Control::SetAttribute(name, value);
+}
+
+void SHostWnd::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !dragCaption_.contains(event->position().toPoint())) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    // The window system moves the window where it can; elsewhere (offscreen, some X servers)
+    // the window follows the mouse by hand.
+    if (windowHandle() && windowHandle()->startSystemMove()) {
+        return;
+    }
+    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void SHostWnd::mouseMoveEvent(QMouseEvent* event) {
+    if (dragOffset_ && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - *dragOffset_);
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void SHostWnd::mouseReleaseEvent(QMouseEvent* event) {
+    dragOffset_.reset();
+    QWidget::mouseReleaseEvent(event);
 }
 
 void SHostWnd::ShowText(const QString& text) {

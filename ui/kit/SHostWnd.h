@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 
 #include "ui/kit/Control.h"
@@ -9,9 +11,10 @@
 
 namespace kit {
 
-// A top-level window built from a layout resource, without the system frame (layouts carry
-// their own caption and buttons) and of the layout's fixed size unless the root says
-// resizable="1". Controls' events that their subscribers leave unhandled come to OnEvent; menu
+// A top-level window built from a layout resource. Root attributes of its own: "frameless"
+// (no system frame: the layout carries its own caption and buttons), "fixedSize" (the
+// layout's size, not resizable) and "dragCaption" ("x,y,w,h": pressing there and dragging
+// moves the window). Controls' events that their subscribers leave unhandled come to OnEvent; menu
 // and tray commands come to OnMenuCommand; other threads reach it through Poster().
 class SHostWnd : public QWidget, public Control {
 public:
@@ -54,6 +57,9 @@ protected:
     virtual void OnInitWindow() {}
     virtual void OnDestroy() {}
     bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void ShowText(const QString& text) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -65,7 +71,10 @@ private:
     bool created_ = false;
     bool initialised_ = false;
     bool destroyed_ = false;
-    bool resizable_ = false;
+    bool fixedSize_ = false;
+    QRect dragCaption_;
+    // Where the window was grabbed, while the caption is dragged by hand.
+    std::optional<QPoint> dragOffset_;
     HostPostLink postLink_{*this};
 };
 

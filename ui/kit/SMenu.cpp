@@ -1,5 +1,7 @@
 #include "ui/kit/SMenu.h"
 
+#include <QPainter>
+
 #include "platform/Trace.h"
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SHostWnd.h"
@@ -13,6 +15,23 @@ QString TranslatedText(const pugi::xml_node& node) {
     const std::wstring text = Widen(attribute ? attribute.value() : node.text().get());
     SApplication* app = SApplication::Current();
     return ToQString(app ? app->Translators().Translate(L"", text) : text);
+}
+
+// An image resource ("type:name") or a skin (its first state).
+QIcon IconOf(const std::wstring& reference) {
+    SApplication* app = SApplication::Current();
+    if (reference.empty() || !app) {
+        return {};
+    }
+    if (SkinPtr skin = app->Skins().Find(reference)) {
+        QPixmap state(skin->Size());
+        state.fill(Qt::transparent);
+        QPainter painter(&state);
+        skin->Draw(painter, state.rect(), 0);
+        return QIcon(state);
+    }
+    const QPixmap image = app->LoadImage(reference);
+    return image.isNull() ? QIcon() : QIcon(image);
 }
 
 }  // namespace
@@ -52,6 +71,11 @@ void SMenu::Fill(QMenu& menu, const pugi::xml_node& node) {
             }
             QAction* action = menu.addAction(TranslatedText(child));
             action->setData(*id);
+            action->setObjectName(QString::fromUtf8(child.attribute("name").value()));
+            const QIcon icon = IconOf(Widen(child.attribute("icon").value()));
+            if (!icon.isNull()) {
+                action->setIcon(icon);
+            }
             action->setEnabled(!child.attribute("disable").as_bool());
         } else {
             platform::Trace("kit: menu has an unknown element <%s>; skipped\n", child.name());
@@ -64,10 +88,19 @@ int SMenu::CommandOf(const QAction* action) {
 }
 
 void SMenu::Popup(const QPoint& screenPos, SHostWnd& owner) {
-    const int command = CommandOf(menu_.exec(screenPos));
-    if (command != 0) {
-        owner.OnMenuCommand(command);
+    const QAction* chosen = menu_.exec(screenPos);
+    const int command = CommandOf(chosen);
+    if (command == 0) {
+        return;
     }
+    if (chosen->objectName().isEmpty()) {
+        owner.OnMenuCommand(command);
+        return;
+    }
+    Event event = owner.MakeEvent(EventKind::Command);
+    event.id = command;
+    event.name = ToWString(chosen->objectName());
+    owner.OnEvent(event);
 }
 
 }  // namespace kit

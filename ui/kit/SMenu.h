@@ -10,13 +10,16 @@ namespace kit {
 
 class SHostWnd;
 
-// A pop-up menu from menu XML; each item carries its command id:
+// A pop-up menu from menu XML; each item carries its command id, and may carry a name and an
+// icon (an image resource or a skin):
 //   <menu>
-//     <item id="1" text="Check for firmware upgrade"/>
+//     <item id="1" text="Check for firmware upgrade" icon="main:more_menu_png"/>
 //     <sep/>
-//     <menu text="Language"><item id="7" text="English"/></menu>
+//     <menu text="Language"><item id="7" name="jp" text="English"/></menu>
 //   </menu>
-// Texts are translated. Items without a usable id are traced and left out.
+// Texts are translated. Items without a usable id are traced and left out. A chosen item with
+// a name reaches its owner as a command event of that name and id (as a control would), any
+// other as a menu command.
 class SMenu {
 public:
     // From the menu resource "type:name"; false (traced) when it is missing or malformed.

@@ -1,9 +1,13 @@
 #include "ui/kit/SMessageBox.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 
 #include <array>
 
+#include "platform/Trace.h"
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SHostDialog.h"
 #include "ui/kit/Text.h"
@@ -22,7 +26,8 @@ public:
           buttons_(buttons) {}
 
 protected:
-    void OnInitDialog() override {
+    // On the first show, when the layout has been built and the owner is known.
+    void OnInitWindow() override {
         SetWindowText(caption_);
         if (Control* title = FindChildByName(L"msgtitle")) {
             title->SetWindowText(caption_);
@@ -49,9 +54,45 @@ protected:
                 button->Subscribe(EventKind::Command, this, &MessageBoxDialog::OnButton);
             }
         }
+        FillIcon();
+        CentreOnOwner();
     }
 
 private:
+    // A layout that gives "msgicon" no picture of its own shows the system's warning sign.
+    void FillIcon() {
+        Control* icon = FindChildByName(L"msgicon");
+        SApplication* app = SApplication::Current();
+        if (!icon || icon->Style().skin || !app) {
+            return;
+        }
+        constexpr const wchar_t* kSkinName = L"kit:msgicon_warning";
+        if (!app->Skins().Find(kSkinName)) {
+            const QSize size = icon->Widget().size().expandedTo(QSize(16, 16));
+            const QPixmap sign = style()
+                                     ->standardIcon(QStyle::SP_MessageBoxWarning)
+                                     .pixmap(size, devicePixelRatio());
+            app->Skins().Add(kSkinName, std::make_shared<SSkin>(sign, 1));
+        }
+        icon->SetAttribute(L"skin", kSkinName);
+        icon->Widget().update();
+    }
+
+    void CentreOnOwner() {
+        const QWidget* owner = parentWidget();
+        QRect area;
+        if (owner && owner->isVisible()) {
+            area = owner->frameGeometry();
+        } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            area = screen->availableGeometry();
+        } else {
+            return;
+        }
+        QRect frame(QPoint(), frameSize());
+        frame.moveCenter(area.center());
+        move(frame.topLeft());
+    }
+
     bool OnButton(Event& event) {
         EndDialog(static_cast<int>(event.sender->GetUserData()));
         return true;
@@ -74,11 +115,14 @@ int SystemMessageBox(QWidget* owner, const std::wstring& text, const std::wstrin
 
 int SMessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption,
                 MessageButtons buttons) {
-    SApplication* app = SApplication::Current();
-    if (!app || app->Resources().FilePath(kLayout).empty()) {
+    // Traced as well, so that what the user was told shows in a log and to tests.
+    platform::Trace("message box: %s: %s\n", pugi::as_utf8(caption).c_str(),
+                    pugi::as_utf8(text).c_str());
+    MessageBoxDialog dialog(text, caption, buttons);
+    // A layout that is missing or does not load gives the system's box.
+    if (!SApplication::Current() || !dialog.Create()) {
         return SystemMessageBox(owner, text, caption, buttons);
     }
-    MessageBoxDialog dialog(text, caption, buttons);
     return dialog.DoModal(owner);
 }
 

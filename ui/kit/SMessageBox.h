@@ -11,8 +11,10 @@ enum class MessageButtons { Ok, OkCancel };
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
 
-// The kit's message box, built from the layout "LAYOUT:SYS_XML_MSGBOX" ("msgtitle", "msgtext",
-// and the buttons "button1st", "button2nd"); a QMessageBox when that layout is missing.
+// The kit's message box, built from the layout "LAYOUT:SYS_XML_MSGBOX" ("msgtitle", "msgicon",
+// "msgtext", and the buttons "button1st", "button2nd"), centred on its owner (else on the
+// screen); a QMessageBox when that layout is missing or does not load. The caption and text
+// are traced.
 // Answers kIdOk or kIdCancel (closing the box cancels).
 int SMessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption,
                 MessageButtons buttons);

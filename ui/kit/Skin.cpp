@@ -1,5 +1,6 @@
 #include "ui/kit/Skin.h"
 
+#include <qdrawutil.h>
 #include <QPainter>
 
 #include <algorithm>
@@ -9,12 +10,30 @@
 
 namespace kit {
 
-SSkin::SSkin(QPixmap image, int states, bool vertical)
-    : image_(std::move(image)), states_(std::max(states, 1)), vertical_(vertical) {}
+namespace {
+
+QMargins Scaled(const QMargins& margins, qreal ratio) {
+    return QMargins(qRound(margins.left() * ratio), qRound(margins.top() * ratio),
+                    qRound(margins.right() * ratio), qRound(margins.bottom() * ratio));
+}
+
+QMargins ParseMargins(const char* text) {
+    const auto values = ParseIntList(Widen(text), 4);
+    return values ? QMargins((*values)[0], (*values)[1], (*values)[2], (*values)[3]) : QMargins();
+}
+
+}  // namespace
+
+SSkin::SSkin(QPixmap image, int states, bool vertical, QMargins margins)
+    : image_(std::move(image)),
+      states_(std::max(states, 1)),
+      vertical_(vertical),
+      margins_(margins) {}
 
 QSize SSkin::Size() const {
-    return vertical_ ? QSize(image_.width(), image_.height() / states_)
-                     : QSize(image_.width() / states_, image_.height());
+    const QSize whole = image_.deviceIndependentSize().toSize();
+    return vertical_ ? QSize(whole.width(), whole.height() / states_)
+                     : QSize(whole.width() / states_, whole.height());
 }
 
 void SSkin::Draw(QPainter& painter, const QRect& target, int state) const {
@@ -22,10 +41,18 @@ void SSkin::Draw(QPainter& painter, const QRect& target, int state) const {
         return;
     }
     const int index = std::clamp(state, 0, states_ - 1);
-    const QSize size = Size();
+    // The source is in the image's own pixels.
+    const qreal ratio = image_.devicePixelRatio();
+    const QSize size = vertical_ ? QSize(image_.width(), image_.height() / states_)
+                                 : QSize(image_.width() / states_, image_.height());
     const QPoint origin =
         vertical_ ? QPoint(0, index * size.height()) : QPoint(index * size.width(), 0);
-    painter.drawPixmap(target, image_, QRect(origin, size));
+    const QRect source(origin, size);
+    if (margins_.isNull()) {
+        painter.drawPixmap(target, image_, source);
+        return;
+    }
+    qDrawBorderPixmap(&painter, target, margins_, image_, source, Scaled(margins_, ratio));
 }
 
 void SkinPool::Load(const pugi::xml_node& root, const ImageLoader& loadImage) {
@@ -41,7 +68,8 @@ void SkinPool::Load(const pugi::xml_node& root, const ImageLoader& loadImage) {
             continue;
         }
         const int states = std::max(entry.attribute("states").as_int(1), 1);
-        Add(name, std::make_shared<SSkin>(image, states, entry.attribute("vertical").as_bool()));
+        Add(name, std::make_shared<SSkin>(image, states, entry.attribute("vertical").as_bool(),
+                                          ParseMargins(entry.attribute("margin").value())));
     }
 }
 

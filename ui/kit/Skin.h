@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <QMargins>
 #include <QPixmap>
 
 #include <functional>
@@ -16,14 +17,16 @@ class QRect;
 namespace kit {
 
 // A named image cut into equal states side by side (or stacked when vertical); controls draw
-// one state of it.
+// one state of it. Sizes are in logical pixels: an image drawn at 2x (a "@2x" file) counts half.
+// A skin with margins is a frame: its borders keep their size and only the middle stretches.
 class SSkin {
 public:
-    SSkin(QPixmap image, int states, bool vertical = false);
+    SSkin(QPixmap image, int states, bool vertical = false, QMargins margins = {});
 
     int StateCount() const { return states_; }
     // The size of one state.
     QSize Size() const;
+    const QMargins& Margins() const { return margins_; }
     // Draws state `state` (clamped to the states there are) stretched over `target`.
     void Draw(QPainter& painter, const QRect& target, int state) const;
 
@@ -31,12 +34,15 @@ private:
     QPixmap image_;
     int states_;
     bool vertical_;
+    QMargins margins_;
 };
 
 using SkinPtr = std::shared_ptr<const SSkin>;
 
 // The skin table ("values:skin"):
-//   <skin><imglist name="btn" src="main:btn_png" states="4" vertical="0"/></skin>
+//   <skin><imglist name="btn" src="main:btn_png" states="4" vertical="0"/>
+//         <imgframe name="box" src="main:box_png" states="2" margin="8,8,8,8"/></skin>
+// (margin: left, top, right, bottom).
 class SkinPool {
 public:
     using ImageLoader = std::function<QPixmap(std::wstring_view reference)>;

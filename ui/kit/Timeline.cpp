@@ -41,6 +41,7 @@ void Timeline::Tick() {
             handler->OnNextFrame();
         }
     }
+    UpdateTimer();
 }
 
 void Timeline::Advance(int frames) {
@@ -50,7 +51,9 @@ void Timeline::Advance(int frames) {
 }
 
 void Timeline::UpdateTimer() {
-    const bool run = automatic_ && !handlers_.empty();
+    const bool run =
+        automatic_ && std::any_of(handlers_.begin(), handlers_.end(),
+                                  [](auto* handler) { return handler->IsAnimating(); });
     if (run && !timer_.isActive()) {
         timer_.start();
     } else if (!run && timer_.isActive()) {
@@ -61,6 +64,12 @@ void Timeline::UpdateTimer() {
 TimelineRegistration::~TimelineRegistration() {
     if (timeline_) {
         timeline_->Unregister(handler_);
+    }
+}
+
+void TimelineRegistration::Wake() {
+    if (timeline_) {
+        timeline_->Wake();
     }
 }
 

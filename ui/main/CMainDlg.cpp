@@ -30,9 +30,8 @@ CMainDlg::CMainDlg()
 CMainDlg::~CMainDlg() {
     deviceMonitor_.reset();
     VHidev::Instance().ReleaseAll();
-    // No key event may start the player again once it is stopped.
-    filterChannel_->RemoveObserver(this, &CMainDlg::OnFilterKeyEvent);
     delayedTasks_.reset();
+    // Takes itself off the channel first, so no key event starts the player again.
     engine_.reset();
     filterChannel_.reset();
 }
@@ -73,14 +72,10 @@ void CMainDlg::WatchDevices() {
 }
 
 void CMainDlg::StartFilterChannel() {
-    filterChannel_->AddObserver(this, &CMainDlg::OnFilterKeyEvent);
+    filterChannel_->AddObserver(engine_.get(), &KeyActionEngine::OnFilterKeyEvent);
     filterChannel_->Device().Open();
     filterChannel_->StartMonitor();
     engine_->UpdateFilterKeys();
-}
-
-int32_t CMainDlg::OnFilterKeyEvent(uint16_t usagePage, uint16_t usage, bool pressed) {
-    return engine_->OnFilterKeyEvent(usagePage, usage, pressed);
 }
 
 void CMainDlg::OnDestroy() {

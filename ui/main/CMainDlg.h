@@ -47,8 +47,6 @@ public:
     void ShowMoreMenu();
     bool SwitchLanguage(Language language);
     void MarkAssignedKeys();
-    // The filter channel's observer; hands the event to the key action engine.
-    int32_t OnFilterKeyEvent(uint16_t usagePage, uint16_t usage, bool pressed);
 
     // The lighting panel, the device status and the factory reset.
     void ShowEffect(bool reselect);

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Start-up and idle benchmark of the program against the simulator, offscreen:
+#  - cold start to the main window shown (median of 5 runs after one warm-up run),
+#  - resident memory once the window shows,
+#  - CPU time and wake-ups (context switches of all its threads) per second over 60 s
+#    (BENCH_IDLE_SECONDS) with the window hidden (-hid) and no key activity.
+# Goals: < 300 ms, < 60 MB, < 0.5 % of a core, < 50 wake-ups/s.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja >/dev/null
+cmake --build build -j "$(nproc)" --target vhidkey vhidsim vhk_uires >/dev/null
+bin=$PWD/build/bin
+idle_seconds=${BENCH_IDLE_SECONDS:-60}
+
+work=$(mktemp -d /tmp/vhk-bench.XXXXXX)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+export VHID_ROOT=$work/root XDG_RUNTIME_DIR=$work/run
+mkdir -p "$VHID_ROOT" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+"$bin/vhidsim" --root "$VHID_ROOT" --config "$bin/config.xml" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 200); do [ -S "$VHID_ROOT/control" ] && break; sleep 0.05; done
+
+now_ns() { date +%s%N; }
+
+# start_program <args>: starts it with its trace read line by line; sets $pid and $shown_ms
+# (milliseconds from the start to "main window: shown", or to "vhidkey: running" when hidden).
+start_program() {
+    local fifo=$work/trace.$RANDOM mark=$work/mark.$RANDOM
+    mkfifo "$fifo"
+    local wanted="main window: shown"
+    [ "${1:-}" = "-hid" ] && wanted="vhidkey: running"
+    (while IFS= read -r line; do
+        [[ $line == *"$wanted"* ]] && now_ns >"$mark"
+    done <"$fifo") &
+    pids+=($!)
+    local start
+    start=$(now_ns)
+    "$bin/vhidkey" "$@" 2>"$fifo" >/dev/null &
+    pid=$!
+    pids+=($pid)
+    for _ in $(seq 400); do [ -s "$mark" ] && break; sleep 0.025; done
+    shown_ms=$(( ($(cat "$mark") - start) / 1000000 ))
+}
+
+stop_program() {
+    kill -TERM "$pid"
+    wait "$pid" 2>/dev/null || true
+}
+
+# CPU ticks and context switches of every thread of $pid.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+switches() {
+    cat /proc/"$pid"/task/*/status 2>/dev/null |
+        awk '/^(non)?voluntary_ctxt_switches/ {sum += $2} END {print sum}'
+}
+
+start_program && stop_program  # warm-up: caches, fonts
+times=()
+for _ in 1 2 3 4 5; do
+    start_program
+    times+=("$shown_ms")
+    rss_kb=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+    stop_program
+done
+median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p)
+echo "cold start to window shown: median ${median} ms (runs: ${times[*]} ms; goal < 300)"
+echo "resident memory after start: $((rss_kb / 1024)) MB (goal < 60)"
+
+start_program -hid
+sleep 2
+ticks0=$(cpu_ticks)
+switches0=$(switches)
+sleep "$idle_seconds"
+ticks1=$(cpu_ticks)
+switches1=$(switches)
+stop_program
+hz=$(getconf CLK_TCK)
+awk -v t=$((ticks1 - ticks0)) -v hz="$hz" -v s="$idle_seconds" -v w=$((switches1 - switches0)) \
+    'BEGIN {printf "idle, hidden, %d s: %.2f %% of a core (goal < 0.5), %.1f wake-ups/s (goal < 50)\n", s, 100 * t / hz / s, w / s}'
