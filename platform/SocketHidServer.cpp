@@ -22,7 +22,7 @@ namespace platform {
 namespace {
 
 // A device serves a handful of programs; more connections than this are refused.
-constexpr std::size_t kMaxClients = 32;
+constexpr std::size_t kMaxClients = 64;
 // How long accepting rests when the process is out of descriptors.
 constexpr std::chrono::milliseconds kAcceptPause{100};
 
