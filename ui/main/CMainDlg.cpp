@@ -18,7 +18,7 @@ CMainDlg::CMainDlg()
     : kit::SHostWnd(kLayout),
       filterChannel_(std::make_unique<FilterChannel>()),
       engine_(std::make_unique<KeyActionEngine>(KeyRecordTable::Instance(), VHidev::Instance(),
-                                                filterChannel_->Device())),
+                                                *filterChannel_)),
       delayedTasks_(std::make_unique<RunableThread<0>>()),
       lighting_(keyboard_, LedEffectTable::Instance(), SideLightTable::Instance()),
       context_{*this, keyboard_, lighting_, *filterChannel_, *engine_, *delayedTasks_},

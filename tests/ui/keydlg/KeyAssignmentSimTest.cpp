@@ -32,7 +32,7 @@ using Keys = std::vector<std::string>;
 // simulator's devices.
 struct ProgramCore {
     explicit ProgramCore(GalleryFolder& folder)
-        : engine(records, output, channel.Device()), main(L"LAYOUT:gallery") {
+        : engine(records, output, channel), main(L"LAYOUT:gallery") {
         AddDialogLayout(folder);
         app = MakeGalleryApp(folder);
         app->NamedIds().Set(DialogIds());
@@ -50,14 +50,12 @@ struct ProgramCore {
         channel.StartMonitor();
         engine.UpdateFilterKeys();
         if (picture) {
-            assignment = std::make_unique<KeyAssignment>(
-                KeyAssignment::Parts{*picture, library, records, config, channel,
-                                     [this] { engine.UpdateFilterKeys(); }, SteadyClock()});
+            assignment = std::make_unique<KeyAssignment>(KeyAssignment::Parts{
+                *picture, library, records, config, channel, engine, SteadyClock()});
         }
     }
     ~ProgramCore() {
         output.ReleaseAll();
-        channel.RemoveObserver(&engine, &KeyActionEngine::OnFilterKeyEvent);
         engine.StopPlayer();
     }
 
