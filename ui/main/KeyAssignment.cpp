@@ -1,6 +1,7 @@
 #include "ui/main/KeyAssignment.h"
 
 #include "engine/FilterChannel.h"
+#include "engine/KeyActionEngine.h"
 #include "keymap/KeyRecordTable.h"
 #include "keymap/MacroLibrary.h"
 #include "ui/controls/CoordButtonImage.h"
@@ -27,6 +28,9 @@ void KeyAssignment::OnKeyClicked(int keyId, const std::wstring& keyName, int tra
         std::make_unique<MacroRecordDlg>(&parts_.picture, &keysBeingAssigned_, parts_.library,
                                          parts_.channel, parts_.config, parts_.clock);
     running_ = dialog.get();
+    // The dialog's observer takes every key event from now on: a re-mapped key held now would
+    // never see its release.
+    parts_.engine.ReleaseHeldKeys();
     const int result = dialog->DoModal(owner);
     ResumeKeyReports();
     if (result == MacroRecordDlg::kResultOk) {
@@ -48,11 +52,11 @@ void KeyAssignment::Assign(int keyId, uint32_t code, const std::wstring& keyName
                                        app ? KeyLabel(*record, app->Translators()) : record->name);
             parts_.records.AddOrReplace(*record);
             parts_.records.Save();
-            parts_.updateFilterKeys();
+            parts_.engine.UpdateFilterKeys();
         }
     }
     parts_.library.Save();
-    parts_.updateFilterKeys();
+    parts_.engine.UpdateFilterKeys();
 }
 
 void KeyAssignment::Remove(int keyId, uint32_t code) {
@@ -61,7 +65,7 @@ void KeyAssignment::Remove(int keyId, uint32_t code) {
     parts_.picture.SetKeyLabel(id, L"");
     parts_.picture.SetKeyMarker(id, 0);
     parts_.records.Save();
-    parts_.updateFilterKeys();
+    parts_.engine.UpdateFilterKeys();
 }
 
 void KeyAssignment::ResumeKeyReports() {

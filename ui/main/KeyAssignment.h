@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +9,7 @@ class AppConfig;
 class CoordButtonImage;
 class FilterChannel;
 class IClock;
+class KeyActionEngine;
 class KeyRecordTable;
 class MacroLibrary;
 class MacroRecordDlg;
@@ -26,8 +26,9 @@ public:
         KeyRecordTable& records;
         const AppConfig& config;
         FilterChannel& channel;
-        // Sends the list of re-assigned keys to the filter driver.
-        std::function<void()> updateFilterKeys;
+        // Sends the list of re-assigned keys to the filter driver, and lets go of what the
+        // keys assigned so far hold before the dialog takes the key events.
+        KeyActionEngine& engine;
         IClock& clock;
     };
 

@@ -12,10 +12,9 @@ void KeyAssignmentPart::FindControls(kit::SHostWnd& window) {
     if (!picture) {
         return;
     }
-    KeyActionEngine& engine = context_.engine;
     assignment_ = std::make_unique<KeyAssignment>(KeyAssignment::Parts{
         *picture, MacroLibrary::Instance(), KeyRecordTable::Instance(), AppConfig::instance(),
-        context_.filterChannel, [&engine] { engine.UpdateFilterKeys(); }, SteadyClock()});
+        context_.filterChannel, context_.engine, SteadyClock()});
 }
 
 bool KeyAssignmentPart::OnKeyClick(int keyId, const std::wstring& keyName, int transition) {

@@ -50,14 +50,12 @@ struct ProgramCore {
         channel.StartMonitor();
         engine.UpdateFilterKeys();
         if (picture) {
-            assignment = std::make_unique<KeyAssignment>(
-                KeyAssignment::Parts{*picture, library, records, config, channel,
-                                     [this] { engine.UpdateFilterKeys(); }, SteadyClock()});
+            assignment = std::make_unique<KeyAssignment>(KeyAssignment::Parts{
+                *picture, library, records, config, channel, engine, SteadyClock()});
         }
     }
     ~ProgramCore() {
         output.ReleaseAll();
-        channel.RemoveObserver(&engine, &KeyActionEngine::OnFilterKeyEvent);
         engine.StopPlayer();
     }
 

@@ -40,9 +40,9 @@ private slots:
         records_ = std::make_unique<KeyRecordTable>();
         records_->Load(RecordPath().toStdWString());
         engine_ = std::make_unique<KeyActionEngine>(*records_, output_.device, harness_->channel);
-        assignment_ = std::make_unique<KeyAssignment>(KeyAssignment::Parts{
-            *picture_, harness_->library, *records_, harness_->config, harness_->channel,
-            [this] { engine_->UpdateFilterKeys(); }, harness_->clock});
+        assignment_ = std::make_unique<KeyAssignment>(
+            KeyAssignment::Parts{*picture_, harness_->library, *records_, harness_->config,
+                                 harness_->channel, *engine_, harness_->clock});
         harness_->library.AddGroup();
         harness_->library.AddGroup();
         *harness_->library.GetGroup(1) = {L"Group 1",
@@ -169,6 +169,19 @@ private slots:
         QCOMPARE(FileText(RecordPath()), before);
         QCOMPARE(harness_->RequestCount(kListRequest), lists);
         QCOMPARE(harness_->library.type, 2);  // what the dialog saved stays saved
+    }
+
+    void aRemappedKeyHeldWhenTheDialogOpensIsLetGo() {
+        records_->AddOrReplace({0x70006, 1, 1, 1, L"C", L"Space", {{0x7002C, 0, 0, L""}}});
+        harness_->channel.AddObserver(engine_.get(), &KeyActionEngine::OnFilterKeyEvent);
+        harness_->channel.StartMonitor();
+        QVERIFY(harness_->peer.WaitForPendingKey());
+        QVERIFY(harness_->peer.SendKey({0x06, 0x00, 0x07, 0x01}));
+        QVERIFY(output_.log->WaitForCount(1));
+        QVERIFY(!output_.log->NothingHeld());
+        // The release of C will go to the dialog, never to the engine.
+        RunOn(kKeyA, L"A", [](MacroRecordDlg& dialog) { Click(dialog, L"btnCancel"); });
+        QVERIFY(output_.log->NothingHeld());
     }
 
     void onlyTheReleaseWithTheKeyboardConnectedOpensTheDialog() {
