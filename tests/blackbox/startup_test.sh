@@ -8,9 +8,10 @@ bin=$(cd "$1" && pwd)
 export QT_QPA_PLATFORM=offscreen
 work=$(mktemp -d /tmp/vhk-blackbox.XXXXXX)
 pids=()
+keep_logs=0
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-    rm -rf "$work"
+    ((keep_logs)) || rm -rf "$work"
 }
 trap cleanup EXIT
 failures=0
@@ -94,16 +95,19 @@ run_until_closed "$app" "$work/nodata.log"
 [ "$code" = 1 ] || fail "without data files the exit code was $code"
 grep -q "main window: shown" "$work/nodata.log" || fail "without data files no window"
 
-# 5. Without config.xml it starts in English.
+# 5. Without config.xml it starts in English. No keyboard is named then, so it says so (in
+# English) and ends by itself.
 rm -f "$app/config.xml"
-run_until_closed "$app" "$work/noconfig.log"
-grep -q "main window: shown" "$work/noconfig.log" || fail "without config.xml no window"
+"$app/vhidkey" >"$work/noconfig.log" 2>&1
+[ $? = 1 ] || fail "without config.xml the exit code was not 1"
+grep -q "Warning: Please insert USB device!" "$work/noconfig.log" ||
+    fail "without config.xml no English warning"
 grep -q "translator:lang_cn" "$work/noconfig.log" && fail "without config.xml Chinese was asked for"
 grep -q "no resource translator:lang_en" "$work/noconfig.log" && fail "no English translation"
 
 if ((failures)); then
     echo "$failures failure(s); logs in $work"
-    trap - EXIT
+    keep_logs=1
     exit 1
 fi
 echo "all start-up checks passed"
