@@ -5,7 +5,9 @@
 # simulator is restarted. Every minute and at the end it checks that no key is left held on the virtual
 # device or the system, that resident memory and open descriptors stay flat, and that the data
 # files parse. Prints one line per minute; fails on the first broken check.
-# Not yet driven: the factory reset, which only the program's window sends.
+# The program ends when its keyboard leaves (as it is made to): after each unplug it must
+# have ended by itself with code 1, holding nothing, and it is started again once the keyboard
+# is back, as a user would. Not driven: the factory reset, which only the program's window sends.
 # Usage: scripts/soak.sh [MINUTES]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,11 +51,20 @@ stop_sim() {
 }
 
 # The program runs only when it stays up; the placeholder entry point exits at once.
+program_runs= starts=0
 start_program() {
-    QT_QPA_PLATFORM=offscreen "$program/vhidkey" >>"$work/program.log" 2>&1 &
+    starts=$((starts + 1))
+    local log=$work/program-$starts.log
+    QT_QPA_PLATFORM=offscreen "$program/vhidkey" >"$log" 2>&1 &
     app_pid=$!
-    sleep 3
-    if ! kill -0 "$app_pid" 2>/dev/null; then
+    for _ in $(seq 200); do grep -q "vhidkey: running" "$log" && break; sleep 0.05; done
+    sleep 0.5
+    if kill -0 "$app_pid" 2>/dev/null; then
+        program_runs=1
+    elif [ -n "$program_runs" ]; then
+        echo "soak: the program did not start again" >&2
+        exit 1
+    else
         echo "soak: the program did not stay up; soaking the simulator alone"
         app_pid=
     fi
@@ -78,10 +89,30 @@ XML
 held=()
 random_key() { echo "${KEYS[RANDOM % ${#KEYS[@]}]}"; }
 
+# After the keyboard left: the program must end by itself with code 1.
+await_program_end() {
+    [ -n "$app_pid" ] || return 0
+    local code=0
+    for _ in $(seq 200); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+    wait "$app_pid" || code=$?
+    if [ "$code" != 1 ]; then
+        echo "soak: the program did not end with 1 when its keyboard left (code $code)" >&2
+        exit 1
+    fi
+    app_pid=
+}
+
+replug() {
+    ctl unplug >/dev/null
+    await_program_end
+    ctl plug >/dev/null
+    if [ -n "$program_runs" ]; then start_program; fi
+}
+
 # One random step of the driver.
 step() {
     case $((RANDOM % 20)) in
-        0) ctl unplug >/dev/null; sleep 0.2; ctl plug >/dev/null ;;
+        0) replug ;;
         3) ctl drop-filter >/dev/null ;;  # the filter driver restarts its clients' connections
         1) if ((${#held[@]} == 0)); then
                held=("$(random_key)")
@@ -143,7 +174,7 @@ check() {
 write_records
 start_sim
 start_program
-watched=${app_pid:-$sim_pid}
+watched() { echo "${app_pid:-$sim_pid}"; }
 ctl status >/dev/null
 first_rss= first_fds=
 for minute in $(seq "$minutes"); do
@@ -152,7 +183,7 @@ for minute in $(seq "$minutes"); do
         step
     done
     check
-    rss=$(rss_of "$watched") fds=$(fds_of "$watched")
+    rss=$(rss_of "$(watched)") fds=$(fds_of "$(watched)")
     : "${first_rss:=$rss}" "${first_fds:=$fds}"
     echo "minute $minute: rss ${rss} kB (first ${first_rss}), fds $fds (first $first_fds), no key held"
     if ((rss > first_rss + first_rss / 4 + 4096)) || ((fds > first_fds + 4)); then
@@ -163,10 +194,11 @@ for minute in $(seq "$minutes"); do
         # The filter driver restarts with the simulator (a fresh simulator starts smaller,
         # so the first figures stay the reference).
         stop_sim
+        await_program_end
         start_sim
-        [ -n "$app_pid" ] || watched=$sim_pid
+        if [ -n "$program_runs" ]; then start_program; fi
     fi
 done
 ctl tap A >/dev/null
 check
-echo "soak: $minutes minute(s) passed"
+echo "soak: $minutes minute(s) passed; the program was started $starts time(s)"
