@@ -38,8 +38,9 @@ kit::SApplication& App() {
 
 // Builds the layout into a fresh window, paints it, and answers how many widgets it holds.
 int Build(const pugi::xml_node& root) {
+    kit::SApplication& app = App();  // before any widget: Qt needs its application first
     kit::SHostWnd host(L"LAYOUT:fuzz");
-    const kit::LayoutBuilder builder(App());
+    const kit::LayoutBuilder builder(app);
     builder.ApplyAttributes(host, root);
     const int made = builder.CreateChildren(host, root);
     int elements = 0;
