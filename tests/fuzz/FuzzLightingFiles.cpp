@@ -63,15 +63,5 @@ void Check(std::string_view file) {
 
 // Input: which file (low bit of the first byte), then its content.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    fuzz::QuietTraces();
-    if (size == 0) {
-        return 0;
-    }
-    const std::string_view file(reinterpret_cast<const char*>(data + 1), size - 1);
-    if (data[0] & 1) {
-        Check<SideFileFormat>(file);
-    } else {
-        Check<EffectFileFormat>(file);
-    }
-    return 0;
+    return fuzz::OneOfTwoFiles(data, size, Check<SideFileFormat>, Check<EffectFileFormat>);
 }

@@ -31,4 +31,21 @@ void WriteFile(const std::wstring& path, std::string_view bytes);
 // The whole file, or an empty string when it cannot be read.
 std::string ReadFile(const std::wstring& path);
 
+// For targets over two file kinds: the low bit of the first byte picks the kind, the rest is
+// the file's content, handed to `whenOdd` or `whenEven`.
+template <typename WhenOdd, typename WhenEven>
+int OneOfTwoFiles(const uint8_t* data, std::size_t size, WhenOdd whenOdd, WhenEven whenEven) {
+    QuietTraces();
+    if (size == 0) {
+        return 0;
+    }
+    const std::string_view file(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (data[0] & 1) {
+        whenOdd(file);
+    } else {
+        whenEven(file);
+    }
+    return 0;
+}
+
 }  // namespace fuzz
