@@ -133,8 +133,10 @@ private slots:
             QCOMPARE(std::make_pair(step.code, step.state), expected[static_cast<std::size_t>(i)]);
             const uint32_t want = i == 3 ? 0 : mode == 0 ? intervals[i] : mode == 1 ? 10 : 0;
             if (mode == 0 && i < 3) {
-                // Measured on a shared machine: the waits above are lower bounds.
-                QVERIFY2(step.delay + 5 >= want && step.delay <= want + 80,
+                // Measured across two processes on a shared machine: either event of a pair
+                // may reach the dialog late, so a gap may shrink as well as grow. The exact
+                // rules are tested on a manual clock; this checks the real path keeps them.
+                QVERIFY2(step.delay + 80 >= want && step.delay <= want + 80,
                          qPrintable(QString("step %1: %2 ms").arg(i).arg(step.delay)));
             } else {
                 QCOMPARE(step.delay, want);
