@@ -1,5 +1,7 @@
 #include "ui/kit/Control.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
@@ -57,6 +59,19 @@ Control* FindDescendant(const QWidget& root, const Predicate& matches) {
         }
     }
     return nullptr;
+}
+
+// A damaged layout may ask for any number; no window of this kit is anywhere near these
+// bounds, and past them painting a control would need gigabytes.
+constexpr int kMaxCoordinate = 16384;
+constexpr int kMaxExtent = 8192;
+
+int Coordinate(int value) {
+    return std::clamp(value, -kMaxCoordinate, kMaxCoordinate);
+}
+
+int Extent(int value) {
+    return std::clamp(value, 0, kMaxExtent);
 }
 
 }  // namespace
@@ -144,20 +159,21 @@ bool Control::SetGeometryAttribute(std::wstring_view name, std::wstring_view val
     if (IEquals(name, L"pos")) {
         auto numbers = ParseIntList(value, 4);
         if (numbers) {
-            self_.setGeometry((*numbers)[0], (*numbers)[1], (*numbers)[2], (*numbers)[3]);
+            self_.setGeometry(Coordinate((*numbers)[0]), Coordinate((*numbers)[1]),
+                              Extent((*numbers)[2]), Extent((*numbers)[3]));
             hasSize_ = true;
             return true;
         }
         numbers = ParseIntList(value, 2);
         if (numbers) {
-            self_.move((*numbers)[0], (*numbers)[1]);
+            self_.move(Coordinate((*numbers)[0]), Coordinate((*numbers)[1]));
         }
         return numbers.has_value();
     }
     if (IEquals(name, L"size")) {
         const auto numbers = ParseIntList(value, 2);
         if (numbers) {
-            self_.resize((*numbers)[0], (*numbers)[1]);
+            self_.resize(Extent((*numbers)[0]), Extent((*numbers)[1]));
             hasSize_ = true;
         }
         return numbers.has_value();
