@@ -42,82 +42,105 @@ std::string LetterKeyNode() {
     return {};
 }
 
-// The baseline: grab the node, copy every event to a uinput device, nothing else.
+// The baseline: grab the node, copy every event to a uinput device, nothing else. It runs in
+// a process of its own, as vhidflt does: under TCG a switch between address spaces costs more
+// than one between threads, and the baseline must pay what the daemon pays.
 class CopyLoop {
 public:
     bool Start(const std::string& node) {
-        source_.Reset(::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        sink_.Reset(::open("/dev/uinput", O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-        if (!source_.valid() || !sink_.valid() || ::ioctl(source_.get(), EVIOCGRAB, 1) != 0) {
+        platform::UniqueFd source(::open(node.c_str(), O_RDONLY | O_CLOEXEC));
+        platform::UniqueFd sink(::open("/dev/uinput", O_WRONLY | O_CLOEXEC));
+        if (!source.valid() || !sink.valid() || ::ioctl(source.get(), EVIOCGRAB, 1) != 0 ||
+            !CreateSink(sink.get())) {
             return false;
         }
-        ::ioctl(sink_.get(), UI_SET_EVBIT, EV_KEY);
-        ::ioctl(sink_.get(), UI_SET_EVBIT, EV_MSC);
-        ::ioctl(sink_.get(), UI_SET_MSCBIT, MSC_SCAN);
-        for (int key = KEY_ESC; key <= KEY_KPDOT; ++key) {
-            ::ioctl(sink_.get(), UI_SET_KEYBIT, key);
+        child_ = ::fork();
+        if (child_ == 0) {
+            Copy(source.get(), sink.get());
         }
-        uinput_setup setup{};
-        setup.id.bustype = BUS_VIRTUAL;
-        std::snprintf(setup.name, sizeof setup.name, "%s", kCopyLoopName);
-        if (::ioctl(sink_.get(), UI_DEV_SETUP, &setup) != 0 ||
-            ::ioctl(sink_.get(), UI_DEV_CREATE) != 0) {
-            return false;
-        }
-        thread_ = std::thread([this] { Copy(); });
-        return true;
+        return child_ > 0;
     }
     ~CopyLoop() {
-        stop_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
+        if (child_ > 0) {
+            StopProcess(child_, SIGKILL);
         }
     }
 
 private:
-    void Copy() {
-        while (!stop_) {
-            pollfd entry{source_.get(), POLLIN, 0};
-            if (::poll(&entry, 1, 50) <= 0) {
-                continue;
-            }
+    static bool CreateSink(int sink) {
+        ::ioctl(sink, UI_SET_EVBIT, EV_KEY);
+        ::ioctl(sink, UI_SET_EVBIT, EV_MSC);
+        ::ioctl(sink, UI_SET_MSCBIT, MSC_SCAN);
+        for (int key = KEY_ESC; key <= KEY_KPDOT; ++key) {
+            ::ioctl(sink, UI_SET_KEYBIT, key);
+        }
+        uinput_setup setup{};
+        setup.id.bustype = BUS_VIRTUAL;
+        std::snprintf(setup.name, sizeof setup.name, "%s", kCopyLoopName);
+        return ::ioctl(sink, UI_DEV_SETUP, &setup) == 0 && ::ioctl(sink, UI_DEV_CREATE) == 0;
+    }
+    [[noreturn]] static void Copy(int source, int sink) {
+        for (;;) {
             input_event events[64];
-            const ssize_t got = ::read(source_.get(), events, sizeof events);
-            if (got > 0) {
-                (void)!::write(sink_.get(), events, static_cast<std::size_t>(got));
+            const ssize_t got = ::read(source, events, sizeof events);
+            if (got <= 0) {
+                ::_exit(0);
             }
+            (void)!::write(sink, events, static_cast<std::size_t>(got));
         }
     }
-    platform::UniqueFd source_;
-    platform::UniqueFd sink_;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
+    pid_t child_ = -1;
 };
 
-// The program's re-mapped key: B comes out of the virtual device as Z.
+// The program's observer: B comes out of the virtual device as Z; every key's arrival time
+// is kept for the stage figures.
 class Remapper {
 public:
     explicit Remapper(VHidev& vhidev) : vhidev_(vhidev) {}
     int32_t OnKey(uint16_t page, uint16_t usage, bool pressed) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        arrived_ = now.tv_sec * 1'000'000'000LL + now.tv_nsec;
         if (page == 0x07 && usage == 0x05) {
             vhidev_.SendUsage(0x07, 0x1D, pressed);
         }
         return 0;
     }
+    timespec arrived() const {
+        const long long nanoseconds = arrived_;
+        return {nanoseconds / 1'000'000'000, nanoseconds % 1'000'000'000};
+    }
 
 private:
     VHidev& vhidev_;
+    std::atomic<long long> arrived_{0};
 };
 
-double Microseconds(const timespec& from, const timeval& to) {
-    return static_cast<double>(to.tv_sec - from.tv_sec) * 1e6 + static_cast<double>(to.tv_usec) -
-           static_cast<double>(from.tv_nsec) / 1e3;
+double Microseconds(const timespec& from, const timespec& to) {
+    return static_cast<double>(to.tv_sec - from.tv_sec) * 1e6 +
+           static_cast<double>(to.tv_nsec - from.tv_nsec) / 1e3;
 }
 
-// Median time from the keyboard's report to the event on `reader`, over presses and
-// releases; a negative value when an event did not come.
-double MedianLatency(EmulatedKeyboard& keyboard, EventReader& reader, uint8_t usage, uint16_t key) {
-    std::vector<double> samples;
+timespec AsTimespec(const timeval& time) {
+    return {time.tv_sec, time.tv_usec * 1000};
+}
+
+double Median(std::vector<double> samples) {
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return samples[samples.size() / 2];
+}
+
+// Times of one path over presses and releases: from the keyboard's report to the program's
+// observer (when there is one) and to the event on `reader`.
+struct Stages {
+    std::vector<double> toObserver;
+    std::vector<double> toEvent;
+    bool complete = false;
+};
+
+Stages Measure(EmulatedKeyboard& keyboard, EventReader& reader, uint8_t usage, uint16_t key,
+               const Remapper* observer = nullptr) {
+    Stages stages;
     for (int round = 0; round < kRounds; ++round) {
         for (const int pressed : {1, 0}) {
             timespec start{};
@@ -125,13 +148,16 @@ double MedianLatency(EmulatedKeyboard& keyboard, EventReader& reader, uint8_t us
             pressed ? keyboard.Press(usage) : keyboard.ReleaseKeys();
             const auto event = reader.WaitForEvent(EV_KEY, key, pressed);
             if (!event) {
-                return -1;
+                return stages;
             }
-            samples.push_back(Microseconds(start, event->time));
+            stages.toEvent.push_back(Microseconds(start, AsTimespec(event->time)));
+            if (observer) {
+                stages.toObserver.push_back(Microseconds(start, observer->arrived()));
+            }
         }
     }
-    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
-    return samples[samples.size() / 2];
+    stages.complete = true;
+    return stages;
 }
 
 TEST(LatencyGuestTest, SideBySideFigure) {
@@ -143,21 +169,19 @@ TEST(LatencyGuestTest, SideBySideFigure) {
     ASSERT_TRUE(keyboard.Plug());
     ASSERT_TRUE(WaitUntil([] { return !LetterKeyNode().empty(); }));
 
-    double baseline = 0;
+    Stages baseline;
     {
         CopyLoop loop;
         ASSERT_TRUE(loop.Start(LetterKeyNode()));
         EventReader copies(kCopyLoopName);
         ASSERT_TRUE(copies.ok());
-        baseline = MedianLatency(keyboard, copies, 0x04, KEY_A);
+        baseline = Measure(keyboard, copies, 0x04, KEY_A);
     }
     ASSERT_TRUE(WaitUntil([] { return EventNodesNamed(kCopyLoopName).empty(); }));
 
+    // The program as it runs: monitoring every key, B diverted.
     ASSERT_TRUE(daemons.StartVhidev());
     ASSERT_TRUE(daemons.StartVhidflt());
-    EventReader passed("vhidflt: ", 2);
-    const double passThrough = MedianLatency(keyboard, passed, 0x04, KEY_A);
-
     VHidev vhidev;
     std::unique_ptr<platform::IHidHandle> handle;
     ASSERT_TRUE(FindVirtualHidDevice(handle));
@@ -169,18 +193,28 @@ TEST(LatencyGuestTest, SideBySideFigure) {
     ASSERT_TRUE(channel.StartMonitor());
     const auto list = DivertedList({0x70005});
     channel.Device().Request(filterproto::kSetDivertedKeys, list.data(), list.size(), nullptr, 0);
+    EventReader passed("vhidflt: ", 2);
+    const Stages passThrough = Measure(keyboard, passed, 0x04, KEY_A, &remapper);
     EventReader virtualKeys("vhidev input");
-    const double remapped = MedianLatency(keyboard, virtualKeys, 0x05, KEY_Z);
+    const Stages remapped = Measure(keyboard, virtualKeys, 0x05, KEY_Z, &remapper);
     channel.StopMonitor();
 
-    ASSERT_GT(baseline, 0);
-    ASSERT_GT(passThrough, 0);
-    ASSERT_GT(remapped, 0);
+    ASSERT_TRUE(baseline.complete);
+    ASSERT_TRUE(passThrough.complete);
+    ASSERT_TRUE(remapped.complete);
+    const double copy = Median(baseline.toEvent);
+    const double pass = Median(passThrough.toEvent);
+    const double remap = Median(remapped.toEvent);
     std::printf(
         "latency figure (median of %d presses and releases, microseconds, qemu TCG): "
         "copy loop %.0f; pass-through %.0f (%.2fx, goal 1.5x); re-mapped %.0f (%.2fx, goal "
         "2x)\n",
-        2 * kRounds, baseline, passThrough, passThrough / baseline, remapped, remapped / baseline);
+        2 * kRounds, copy, pass, pass / copy, remap, remap / copy);
+    std::printf(
+        "latency figure, stages (medians, microseconds): keyboard to the program's observer "
+        "%.0f; re-mapped key from keyboard to observer %.0f, to the virtual device's event "
+        "%.0f\n",
+        Median(passThrough.toObserver), Median(remapped.toObserver), remap);
 }
 
 }  // namespace
