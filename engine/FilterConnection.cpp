@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "platform/FilterFrames.h"
 #include "platform/FrameCodec.h"
@@ -15,29 +14,30 @@ std::shared_ptr<FilterConnection> FilterConnection::Connect(const std::string& s
     if (!socket.valid()) {
         return nullptr;
     }
-    try {
-        return std::make_shared<FilterConnection>(std::move(socket));
-    } catch (const std::system_error&) {
-        return nullptr;  // no thread for the reader
-    }
+    return std::make_shared<FilterConnection>(std::move(socket));
 }
 
-FilterConnection::FilterConnection(platform::UniqueFd socket)
-    : socket_(std::move(socket)), reader_(&FilterConnection::ReadAnswers, this) {}
+FilterConnection::FilterConnection(platform::UniqueFd socket) : socket_(std::move(socket)) {}
 
 FilterConnection::~FilterConnection() {
     Shutdown();
-    reader_.join();
 }
 
 void FilterConnection::Shutdown() {
-    // shutdown() rather than close(): the reader and any waiter still use the descriptor.
+    // shutdown() rather than close(): waiters still poll the descriptor; they see it hang up.
     ::shutdown(socket_.get(), SHUT_RDWR);
 }
 
 bool FilterConnection::Alive() {
-    std::lock_guard lock(pendingMutex_);
-    return !closed_;
+    {
+        std::lock_guard lock(pendingMutex_);
+        if (closed_) {
+            return false;
+        }
+    }
+    // Nobody may be waiting to notice a hang-up: ask the socket.
+    pollfd fd{socket_.get(), POLLIN, 0};
+    return ::poll(&fd, 1, 0) >= 0 && !(fd.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
 std::optional<FilterConnection::Answer> FilterConnection::Transact(
@@ -54,22 +54,37 @@ std::optional<FilterConnection::Answer> FilterConnection::Transact(
         return std::nullopt;
     }
     cancel.Reset();
-    if (abandon && abandon()) {
-        Withdraw(id);
-        return std::nullopt;
-    }
-    pollfd fds[2] = {{pending->done.fd(), POLLIN, 0}, {cancel.fd(), POLLIN, 0}};
-    while (::poll(fds, 2, answerTimeoutMs) < 0 && errno == EINTR) {
-    }
-    if (!(fds[0].revents & POLLIN)) {
-        if (fds[1].revents & POLLIN) {
-            cancel.Consume();
-        }
+    if ((abandon && abandon()) || !AwaitAnswer(*pending, cancel, answerTimeoutMs)) {
         Withdraw(id);
         return std::nullopt;
     }
     std::lock_guard lock(pendingMutex_);
     return std::move(pending->answer);
+}
+
+// True once the request is done (answered, or the connection ended); false on cancel or
+// time-out.
+bool FilterConnection::AwaitAnswer(const Pending& pending, EventFd& cancel, int answerTimeoutMs) {
+    const platform::Deadline deadline = platform::Deadline::After(answerTimeoutMs);
+    for (;;) {
+        pollfd fds[3] = {
+            {pending.done.fd(), POLLIN, 0}, {cancel.fd(), POLLIN, 0}, {socket_.get(), POLLIN, 0}};
+        const int ready = ::poll(fds, 3, deadline.RemainingMs());
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (fds[0].revents & POLLIN) {
+            return true;
+        }
+        if (fds[1].revents & POLLIN) {
+            cancel.Consume();
+            return false;
+        }
+        if (ready <= 0) {
+            return false;
+        }
+        ReadAvailable();  // may be our answer, another waiter's, or the end
+    }
 }
 
 std::shared_ptr<FilterConnection::Pending> FilterConnection::Register(uint32_t& id) {
@@ -106,26 +121,29 @@ bool FilterConnection::Send(const std::vector<uint8_t>& body) {
     return false;
 }
 
-void FilterConnection::ReadAnswers() {
-    platform::FrameReader frames;
+// Reads whatever the socket holds. Another waiter may have read it first: then there is
+// nothing, and the caller polls again.
+void FilterConnection::ReadAvailable() {
+    std::lock_guard reading(readMutex_);
     uint8_t buffer[4096];
     for (;;) {
-        pollfd fd{socket_.get(), POLLIN, 0};
-        if (::poll(&fd, 1, -1) < 0 && errno != EINTR) {
-            break;
+        const ssize_t got = ::recv(socket_.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR) {
+            continue;
         }
-        const ssize_t got = ::recv(socket_.get(), buffer, sizeof buffer, 0);
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
-            break;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
         }
-        if (got > 0) {
-            frames.Append(buffer, static_cast<std::size_t>(got));
+        if (got <= 0) {
+            break;  // the driver hung up, or the connection was shut down
         }
-        bool broken = frames.bad();
-        while (auto body = frames.Next()) {
+        frames_.Append(buffer, static_cast<std::size_t>(got));
+        bool broken = frames_.bad();
+        while (auto body = frames_.Next()) {
             broken = broken || !Deliver(*body);
         }
         if (broken) {
+            Shutdown();
             break;
         }
     }

@@ -7,14 +7,17 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/EventFd.h"
+#include "platform/FrameCodec.h"
 #include "platform/linux/UniqueFd.h"
 
 // One connection to the filter driver's control socket. Several threads may have requests
-// pending on it at once: a reader thread hands each answer to the request with its id.
+// pending on it at once. There is no reader thread: each waiter watches the socket too, and
+// whichever finds it readable reads it and hands every answer to the request with its id. The
+// monitor thread, nearly always the one waiting, so wakes with its own key event in hand
+// rather than through another thread.
 class FilterConnection {
 public:
     struct Answer {
@@ -41,7 +44,7 @@ public:
     std::optional<Answer> Transact(uint32_t code, const uint8_t* input, uint32_t inputLength,
                                    uint32_t outputCapacity, EventFd& cancel,
                                    const std::function<bool()>& abandon, int answerTimeoutMs);
-    // Ends every wait on the connection and its reader; later requests fail at once.
+    // Ends every wait on the connection; later requests fail at once.
     void Shutdown();
     // False once the driver hung up or the connection was shut down.
     bool Alive();
@@ -56,7 +59,8 @@ private:
     void Forget(uint32_t id);
     void Withdraw(uint32_t id);
     bool Send(const std::vector<uint8_t>& body);
-    void ReadAnswers();
+    bool AwaitAnswer(const Pending& pending, EventFd& cancel, int answerTimeoutMs);
+    void ReadAvailable();
     bool Deliver(const std::vector<uint8_t>& body);
     void FailAll();
 
@@ -66,5 +70,6 @@ private:
     std::map<uint32_t, std::shared_ptr<Pending>> pending_;
     uint32_t nextId_ = 1;
     bool closed_ = false;
-    std::thread reader_;
+    std::mutex readMutex_;  // one reader at a time, for frames_
+    platform::FrameReader frames_;
 };

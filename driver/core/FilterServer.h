@@ -22,6 +22,9 @@ public:
     void Close() { server_.Close(); }
     // Ends every client's connection, as a driver that went away and came back.
     void DropClients() { server_.DropAll(); }
+    // Answers made meanwhile wait until released (see UnixServer::HoldSends).
+    void HoldAnswers() { server_.HoldSends(); }
+    void ReleaseAnswers() { server_.ReleaseSends(); }
     FilterDriver& driver() { return driver_; }
     const FilterDriver& driver() const { return driver_; }
 

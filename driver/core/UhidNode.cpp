@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 namespace drivercore {
@@ -48,15 +49,17 @@ void UhidNode::Destroy() {
     fd_.Reset();
 }
 
+// Only the report's own bytes go out: the kernel takes a short event, and a key press need
+// not copy the whole 4 KB event buffer twice.
 bool UhidNode::SendInput(const std::vector<uint8_t>& report) {
-    uhid_event event{};
+    uhid_event event;
     event.type = UHID_INPUT2;
     if (report.size() > sizeof event.u.input2.data) {
         return false;
     }
     event.u.input2.size = static_cast<__u16>(report.size());
     std::copy(report.begin(), report.end(), event.u.input2.data);
-    return Send(event);
+    return Send(event, offsetof(uhid_event, u.input2.data) + report.size());
 }
 
 bool UhidNode::Read(uhid_event& event) {
@@ -86,13 +89,13 @@ bool UhidNode::ReplySetReport(uint32_t id, uint16_t error) {
     return Send(event);
 }
 
-// uhid takes one whole event per write; the fd is non-blocking but writes never wait.
-bool UhidNode::Send(const uhid_event& event) {
+// uhid takes one event per write; the fd is non-blocking but writes never wait.
+bool UhidNode::Send(const uhid_event& event, std::size_t length) {
     ssize_t written;
     do {
-        written = ::write(fd_.get(), &event, sizeof event);
+        written = ::write(fd_.get(), &event, length);
     } while (written < 0 && errno == EINTR);
-    return written == static_cast<ssize_t>(sizeof event);
+    return written == static_cast<ssize_t>(length);
 }
 
 }  // namespace drivercore

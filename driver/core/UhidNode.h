@@ -43,7 +43,7 @@ public:
     int fd() const { return fd_.get(); }
 
 private:
-    bool Send(const uhid_event& event);
+    bool Send(const uhid_event& event, std::size_t length = sizeof(uhid_event));
     platform::UniqueFd fd_;
 };
 

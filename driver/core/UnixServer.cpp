@@ -144,7 +144,18 @@ void UnixServer::Send(ConnectionId id, const std::vector<uint8_t>& bytes) {
         return;
     }
     unsent.insert(unsent.end(), bytes.begin(), bytes.end());
-    Flush(id);
+    if (!holdingSends_) {
+        Flush(id);
+    }
+}
+
+void UnixServer::ReleaseSends() {
+    holdingSends_ = false;
+    for (const auto& [id, connection] : connections_) {
+        if (!connection.unsent.empty()) {
+            Flush(id);
+        }
+    }
 }
 
 void UnixServer::Flush(ConnectionId id) {

@@ -56,6 +56,10 @@ public:
     // Queues bytes to a connection. A connection over kMaxUnsentBytes is dropped later, on
     // the loop, never from inside the caller.
     void Send(ConnectionId id, const std::vector<uint8_t>& bytes);
+    // While held, Send only queues; releasing sends what queued. The filter holds its reports
+    // while it hands a key to the system, so that the key is not kept waiting behind them.
+    void HoldSends() { holdingSends_ = true; }
+    void ReleaseSends();
     // Closes a connection now and tells the handler.
     void Drop(ConnectionId id);
     std::size_t connectionCount() const { return connections_.size(); }
@@ -78,6 +82,7 @@ private:
     std::string path_;
     ConnectionId nextId_ = 1;
     std::map<ConnectionId, Connection> connections_;
+    bool holdingSends_ = false;
 };
 
 }  // namespace drivercore

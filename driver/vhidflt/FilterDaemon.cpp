@@ -167,9 +167,12 @@ void FilterDaemon::OnSourceReadable(const std::string& path) {
     std::vector<input_event> events;
     const bool alive = source.evdev.Read(events);
     if (source.grabbed) {
+        // The system gets its keys first; the program hears of them right after.
+        server_.HoldAnswers();
         for (const input_event& event : events) {
             source.filter->OnEvent(event.type, event.code, event.value);
         }
+        server_.ReleaseAnswers();
     } else {
         TryGrab(source);  // the system had these; maybe the last key just came up
     }

@@ -70,6 +70,7 @@ void PassThroughFilter::Pass(uint16_t type, uint16_t code, int32_t value) {
 void PassThroughFilter::EndFrame() {
     if (framePassed_) {
         sink_.Emit(EV_SYN, SYN_REPORT, 0);
+        sink_.Flush();
     }
     framePassed_ = false;
     scan_.reset();

@@ -13,6 +13,8 @@ class IEventSink {
 public:
     virtual ~IEventSink() = default;
     virtual void Emit(uint16_t type, uint16_t code, int32_t value) = 0;
+    // The frame is complete: what was emitted goes to the system now, in one piece.
+    virtual void Flush() = 0;
 };
 
 // One grabbed event node of the keyboard. Each press and release is told to the filter logic

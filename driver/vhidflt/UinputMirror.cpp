@@ -57,12 +57,19 @@ bool UinputMirror::Create(const EvdevSource& source) {
         }
     }
     Emit(EV_SYN, SYN_REPORT, 0);
+    Flush();
     return true;
 }
 
 void UinputMirror::Emit(uint16_t type, uint16_t code, int32_t value) {
-    const input_event event{{}, type, code, value};
-    (void)!::write(fd_.get(), &event, sizeof event);
+    unflushed_.push_back({{}, type, code, value});
+}
+
+void UinputMirror::Flush() {
+    if (!unflushed_.empty()) {
+        (void)!::write(fd_.get(), unflushed_.data(), unflushed_.size() * sizeof(input_event));
+    }
+    unflushed_.clear();
 }
 
 std::vector<input_event> UinputMirror::TakeLedRequests() {

@@ -19,12 +19,16 @@ class UinputMirror : public IEventSink {
 public:
     bool Create(const EvdevSource& source);
     int fd() const { return fd_.get(); }
+    // Events are held until the frame is flushed: one write per frame, as a key press costs
+    // a whole system call per event otherwise.
     void Emit(uint16_t type, uint16_t code, int32_t value) override;
+    void Flush() override;
     // The LED settings the system made since the last call.
     std::vector<input_event> TakeLedRequests();
 
 private:
     platform::UniqueFd fd_;
+    std::vector<input_event> unflushed_;
 };
 
 }  // namespace vhidflt

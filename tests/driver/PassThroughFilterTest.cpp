@@ -23,10 +23,15 @@ std::ostream& operator<<(std::ostream& out, const Event& event) {
 class RecordingSink : public IEventSink {
 public:
     void Emit(uint16_t type, uint16_t code, int32_t value) override {
-        events.push_back({type, code, value});
+        unflushed.push_back({type, code, value});
+    }
+    void Flush() override {
+        events.insert(events.end(), unflushed.begin(), unflushed.end());
+        unflushed.clear();
     }
     std::vector<Event> Take() { return std::exchange(events, {}); }
-    std::vector<Event> events;
+    std::vector<Event> events;  // what reached the system
+    std::vector<Event> unflushed;
 };
 
 class Answers : public drivercore::IFilterAnswers {
@@ -95,6 +100,14 @@ TEST_F(PassThroughFilterTest, AKeyIsReportedWithItsUsageAndPassedWithItsScanCode
     EXPECT_EQ(answers_.reported[0].usagePage, 0x07);
     EXPECT_TRUE(answers_.reported[0].pressed());
     EXPECT_FALSE(answers_.reported[1].pressed());
+}
+
+TEST_F(PassThroughFilterTest, AFrameReachesTheSystemOnlyWhenItEnds) {
+    filter_.OnEvent(EV_MSC, MSC_SCAN, kA);
+    filter_.OnEvent(EV_KEY, KEY_A, 1);
+    EXPECT_TRUE(sink_.events.empty());
+    filter_.OnEvent(EV_SYN, SYN_REPORT, 0);
+    EXPECT_EQ(sink_.Take().size(), 3u);
 }
 
 TEST_F(PassThroughFilterTest, ADivertedKeyIsWithheldWholeAndOthersPass) {

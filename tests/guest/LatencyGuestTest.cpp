@@ -7,8 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "EmulatedKeyboard.h"
@@ -100,20 +101,34 @@ public:
     int32_t OnKey(uint16_t page, uint16_t usage, bool pressed) {
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
-        arrived_ = now.tv_sec * 1'000'000'000LL + now.tv_nsec;
         if (page == 0x07 && usage == 0x05) {
             vhidev_.SendUsage(0x07, 0x1D, pressed);
         }
+        std::lock_guard lock(mutex_);
+        arrivals_.push_back(now);
         return 0;
     }
-    timespec arrived() const {
-        const long long nanoseconds = arrived_;
-        return {nanoseconds / 1'000'000'000, nanoseconds % 1'000'000'000};
+    // The arrival of the key event numbered `index` (from 0), once it has come.
+    std::optional<timespec> Arrival(std::size_t index) const {
+        std::optional<timespec> arrival;
+        WaitUntil([&] {
+            std::lock_guard lock(mutex_);
+            if (index < arrivals_.size()) {
+                arrival = arrivals_[index];
+            }
+            return arrival.has_value();
+        });
+        return arrival;
+    }
+    std::size_t count() const {
+        std::lock_guard lock(mutex_);
+        return arrivals_.size();
     }
 
 private:
     VHidev& vhidev_;
-    std::atomic<long long> arrived_{0};
+    mutable std::mutex mutex_;
+    std::vector<timespec> arrivals_;
 };
 
 double Microseconds(const timespec& from, const timespec& to) {
@@ -141,6 +156,7 @@ struct Stages {
 Stages Measure(EmulatedKeyboard& keyboard, EventReader& reader, uint8_t usage, uint16_t key,
                const Remapper* observer = nullptr) {
     Stages stages;
+    const std::size_t firstArrival = observer ? observer->count() : 0;
     for (int round = 0; round < kRounds; ++round) {
         for (const int pressed : {1, 0}) {
             timespec start{};
@@ -152,7 +168,11 @@ Stages Measure(EmulatedKeyboard& keyboard, EventReader& reader, uint8_t usage, u
             }
             stages.toEvent.push_back(Microseconds(start, AsTimespec(event->time)));
             if (observer) {
-                stages.toObserver.push_back(Microseconds(start, observer->arrived()));
+                const auto arrival = observer->Arrival(firstArrival + stages.toObserver.size());
+                if (!arrival) {
+                    return stages;
+                }
+                stages.toObserver.push_back(Microseconds(start, *arrival));
             }
         }
     }
