@@ -63,6 +63,7 @@ protected:
     void SetUp() override {
         config_.load(pugi::as_wide(ConfigPath()));
         ASSERT_GT(config_.vid, 0) << "no keyboard identity in " << ConfigPath();
+        // The table above marks the configured collection.
         ASSERT_EQ(config_.interface, 1);
         ASSERT_EQ(config_.subdevice, 2);
         wchar_t ids[32];
