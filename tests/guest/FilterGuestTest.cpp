@@ -2,15 +2,14 @@
 
 #include <unistd.h>
 
-#include <condition_variable>
 #include <csignal>
 #include <fstream>
-#include <mutex>
 #include <thread>
 
 #include "EmulatedKeyboard.h"
 #include "GuestDaemons.h"
 #include "GuestSupport.h"
+#include "KeyLog.h"
 #include "engine/FilterChannel.h"
 
 // vhidflt against the real kernel: a uhid keyboard with the configured identity and two
@@ -26,35 +25,6 @@ constexpr uint32_t kBrowserHome = 0xC0223;  // above 0xFF: listed as itself
 constexpr uint32_t kVolumeUp = 0xC00E9;
 constexpr const char* kPassThrough = "vhidflt: ";
 constexpr const char* kKeyboardName = "vhk test keyboard";
-
-// The program's observer: every key event the channel hands it.
-class KeyLog {
-public:
-    int32_t OnKey(uint16_t page, uint16_t usage, bool pressed) {
-        std::lock_guard lock(mutex_);
-        keys_.emplace_back(uint32_t{page} << 16 | usage, pressed);
-        changed_.notify_all();
-        return 0;
-    }
-    bool WaitFor(uint32_t code, bool pressed) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, kPatience, [&] {
-            for (; seen_ < keys_.size(); ++seen_) {
-                if (keys_[seen_] == std::make_pair(code, pressed)) {
-                    ++seen_;
-                    return true;
-                }
-            }
-            return false;
-        });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::pair<uint32_t, bool>> keys_;
-    std::size_t seen_ = 0;
-};
 
 bool SawKey(const std::vector<input_event>& events, uint16_t key) {
     return std::any_of(events.begin(), events.end(), [key](const input_event& event) {

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-
 #include "ControlCollectionChecks.h"
+#include "DeviceChangeLog.h"
 #include "SampleDescriptors.h"
 #include "UhidDevice.h"
 #include "platform/linux/LinuxHidPlatform.h"
@@ -14,51 +11,17 @@
 // qemu guest that has uhid.
 namespace {
 
-using platform::DeviceChange;
 using testing_support::kEffectReport;
 using testing_support::kResetReport;
 
 constexpr uint32_t kReadWrite = 0xC0000003;
-constexpr auto kPatience = std::chrono::seconds(10);
-
-class Changes {
-public:
-    platform::DeviceChangeCallback Callback() {
-        return [this](DeviceChange change, const std::wstring& path) {
-            if (path.find(L"vid_1a2c&pid_0e24") == std::wstring::npos) {
-                return;  // some other device of the machine
-            }
-            std::lock_guard lock(mutex_);
-            (change == DeviceChange::kArrival ? arrivals_ : removals_).push_back(path);
-            changed_.notify_all();
-        };
-    }
-    std::vector<std::wstring> WaitForArrivals(std::size_t count) {
-        return WaitFor(arrivals_, count);
-    }
-    std::vector<std::wstring> WaitForRemovals(std::size_t count) {
-        return WaitFor(removals_, count);
-    }
-
-private:
-    std::vector<std::wstring> WaitFor(const std::vector<std::wstring>& list, std::size_t count) {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, kPatience, [&] { return list.size() >= count; });
-        return list;
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::wstring> arrivals_;
-    std::vector<std::wstring> removals_;
-};
 
 TEST(HidrawKernelTest, ListsOpensAndTalksToAUhidKeyboard) {
     if (::access("/dev/uhid", R_OK | W_OK) != 0) {
         GTEST_SKIP() << "no /dev/uhid here";
     }
     const auto platform = platform::CreateLinuxHidPlatform();
-    Changes changes;
+    guest::DeviceChangeLog changes(L"vid_1a2c&pid_0e24");
     const auto monitor = platform->CreateMonitor();
     ASSERT_TRUE(monitor->Start(changes.Callback()));
 

@@ -65,9 +65,15 @@ mkdir -p root/bin root/modules root/tests root/dev root/proc root/sys root/run r
          root/etc root/opt/vhidkey
 cp "$(command -v busybox)" root/bin/busybox
 for applet in sh mount insmod poweroff sleep cat; do ln -s busybox "root/bin/$applet"; done
-drivers="kernel-$version/lib/modules/$version/kernel/drivers"
-for module in hid/hid.ko hid/hid-generic.ko hid/uhid.ko input/evdev.ko input/misc/uinput.ko; do
-    cp "$drivers/$module" root/modules/
+# The USB ones give a real USB keyboard: a configfs gadget on the dummy host controller.
+kernel="kernel-$version/lib/modules/$version/kernel"
+for module in drivers/hid/hid.ko drivers/hid/hid-generic.ko drivers/hid/uhid.ko \
+              drivers/input/evdev.ko drivers/input/misc/uinput.ko fs/configfs/configfs.ko \
+              drivers/usb/common/usb-common.ko drivers/usb/core/usbcore.ko \
+              drivers/usb/gadget/udc/udc-core.ko drivers/usb/gadget/libcomposite.ko \
+              drivers/usb/gadget/function/usb_f_hid.ko drivers/usb/gadget/udc/dummy_hcd.ko \
+              drivers/hid/usbhid/usbhid.ko; do
+    cp "$kernel/$module" root/modules/
 done
 
 # The program directory as the program sees it: the configuration and the driver folder.
@@ -91,7 +97,11 @@ cat > root/init <<'INIT'
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
-for module in hid hid-generic uhid evdev uinput; do insmod /modules/$module.ko; done
+for module in hid hid-generic uhid evdev uinput configfs usb-common usbcore udc-core libcomposite \
+              usb_f_hid dummy_hcd usbhid; do
+    insmod /modules/$module.ko
+done
+mount -t configfs configfs /sys/kernel/config
 TMPDIR=/tmp VHK_PROGRAM_DIR=/opt/vhidkey /tests/guest_kernel_tests
 echo "guest result: $?"
 poweroff -f
