@@ -193,32 +193,31 @@ PY
 read -r -a restore_button <<<"$(control_centre main btn_restore_factory)"
 read -r -a ok_button <<<"$(control_centre msgbox button1st)"
 
-# The program's visible top-level window titled exactly $1, waiting up to 10 s for it.
-# (xdotool's search takes any one condition unless told --all.)
-find_window() {
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" | head -n 1) || true
-        [ -n "$id" ] && echo "$id" && return 0
+# Runs the command until it succeeds, for up to $1 seconds (of wall time: the machine may be
+# loaded, and each try costs a few processes).
+within() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
         sleep 0.1
     done
-    return 1
 }
 
-window_closes() {
-    for _ in $(seq 100); do
-        xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" >/dev/null || return 0
-        sleep 0.1
-    done
-    return 1
+# The program's visible top-level windows titled exactly $1. (xdotool's search takes any one
+# condition unless told --all.)
+windows_titled() {
+    xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null
 }
+shown() { windows_titled "$1" | head -n 1 | grep .; }
+not_shown() { ! windows_titled "$1" >/dev/null; }
 
 # The program's question before a factory reset, asked by clicking the window's button.
 ask_factory_reset() {
     local window
-    window=$(find_window vhidkey) || fail "the program's main window is not shown"
+    window=$(within 10 shown vhidkey) || fail "the program's main window is not shown"
     xdotool mousemove --window "$window" "${restore_button[@]}" click 1
-    find_window Warning || fail "clicking \"Restore factory settings\" showed no question"
+    within 10 shown Warning || fail "clicking \"Restore factory settings\" showed no question"
 }
 
 # What the keyboard took after sequence number $1: "reset SEQ" for the reset report and
@@ -243,8 +242,9 @@ print(json.loads(line)["seq"] if line else 0)'
 }
 
 reopened_after_reset() {
-    awk '$1 == "reset" {reset = $2} $1 == "opened" && reset && $2 > reset {found = 1}
-         END {exit !found}' <<<"$1"
+    keyboard_events "$1" |
+        awk '$1 == "reset" {reset = $2} $1 == "opened" && reset && $2 > reset {found = 1}
+             END {exit !found}'
 }
 
 # The factory reset as a user gives it. The question is cancelled once (Escape) and then
@@ -256,23 +256,20 @@ factory_reset() {
     mark=$(last_keyboard_seq)
     box=$(ask_factory_reset)
     xdotool windowfocus "$box" key Escape
-    window_closes Warning || fail "Escape did not close the factory reset question"
+    within 10 not_shown Warning || fail "Escape did not close the factory reset question"
     # The question shows again only once the program is done with the cancelled one.
     box=$(ask_factory_reset)
     if grep -q "^reset" <<<"$(keyboard_events "$mark")"; then
         fail "the cancelled factory reset reached the keyboard"
     fi
     xdotool mousemove --window "$box" "${ok_button[@]}" click 1
-    window_closes Warning || fail "OK did not close the factory reset question"
-    for _ in $(seq 150); do
-        events=$(keyboard_events "$mark")
-        reopened_after_reset "$events" && break
-        sleep 0.1
-    done
+    within 10 not_shown Warning || fail "OK did not close the factory reset question"
+    within 15 reopened_after_reset "$mark" || true
+    events=$(keyboard_events "$mark")
     count=$(grep -c "^reset" <<<"$events") || true
     ((count)) || fail "the confirmed factory reset did not reach the keyboard within 15 s"
     ((count == 1)) || fail "the keyboard took $count reset reports for one confirmation"
-    reopened_after_reset "$events" ||
+    reopened_after_reset "$mark" ||
         fail "the program did not open the keyboard again after its factory reset"
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended after a factory reset"
     check_files
