@@ -39,6 +39,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+fail() {
+    echo "soak: $*" >&2
+    exit 1
+}
+
 ctl() { "$bin/vhidsim-ctl" --root "$VHID_ROOT" "$@"; }
 
 start_sim() {
@@ -60,12 +65,9 @@ start_display() {
         >>"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-    if [ ! -s "$work/display" ]; then
-        echo "soak: Xvfb did not start (see below)" >&2
-        cat "$work/xvfb.log" >&2
-        exit 1
-    fi
-    export DISPLAY=:$(cat "$work/display")
+    [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    DISPLAY=:$(cat "$work/display")
+    export DISPLAY
 }
 
 # The records are written while the program is down (a factory reset empties them).
@@ -170,11 +172,6 @@ for path in pathlib.Path(sys.argv[1]).glob("*.xml"):
 PY
 }
 
-fail() {
-    echo "soak: $*" >&2
-    exit 1
-}
-
 # The centre of the control NAME in the layout uires/layout/LAYOUT.xml, from its "pos"
 # (left,top,width,height in the window's coordinates).
 control_centre() {
@@ -190,8 +187,10 @@ else:
     sys.exit(f"soak: no control {name} in {layout}")
 PY
 }
-read -r -a restore_button <<<"$(control_centre main btn_restore_factory)"
-read -r -a ok_button <<<"$(control_centre msgbox button1st)"
+centre=$(control_centre main btn_restore_factory)
+read -r -a restore_button <<<"$centre"
+centre=$(control_centre msgbox button1st)
+read -r -a ok_button <<<"$centre"
 
 # Runs the command until it succeeds, for up to $1 seconds (of wall time: the machine may be
 # loaded, and each try costs a few processes).
