@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Soak run: the simulator and, once it runs, the program (build/bin) together for MINUTES
-# (default 60) while random keys are tapped and held (some assigned in record.xml, most not),
-# the keyboard is unplugged and plugged again, the filter driver drops its clients, and the
-# simulator is restarted. Every minute and at the end it checks that no key is left held on the virtual
-# device or the system, that resident memory and open descriptors stay flat, and that the data
-# files parse. Prints one line per minute; fails on the first broken check.
+# Soak run: the simulator and the program (build/bin) together for MINUTES (default 60) while
+# random keys are tapped and held (some assigned in record.xml, most not), the keyboard is
+# unplugged and plugged again, the filter driver drops its clients, and the simulator is
+# restarted. Once a minute the factory reset is given as a user gives it: the program shows its
+# window on a virtual display (Xvfb), the driver clicks "Restore factory settings", first
+# cancels the question with Escape, then asks again and clicks OK; the keyboard must take the
+# reset report exactly once, leave, come back and be opened again by the program, which stays up.
+# Every minute and at the end it checks that no key is left held on the virtual device or the
+# system, that resident memory and open descriptors stay flat, and that the data files parse.
+# Prints one line per minute; fails on the first broken check.
 # The program ends when its keyboard leaves (as it is made to): after each unplug it must
 # have ended by itself with code 1, holding nothing, and it is started again once the keyboard
-# is back, as a user would. Not driven: the factory reset, which only the program's window sends.
+# is back, as a user would.
 # Usage: scripts/soak.sh [MINUTES]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +19,7 @@ minutes=${1:-60}
 bin=$PWD/build/bin
 
 . scripts/packages.sh
-install_packages python3
+install_packages python3 xvfb xdotool
 [ -x "$bin/vhidsim" ] || scripts/setup.sh build
 
 work=$(mktemp -d /tmp/vhk-soak.XXXXXX)
@@ -24,16 +28,21 @@ mkdir -p "$VHID_ROOT" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # The program keeps its data files beside itself: it runs from a copy of the program folder.
 cp -r "$bin" "$work/program"
 program=$work/program
-sim_pid= app_pid=
+sim_pid= app_pid= xvfb_pid=
 
 cleanup() {
-    for pid in $app_pid $sim_pid; do
+    for pid in $app_pid $sim_pid $xvfb_pid; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+fail() {
+    echo "soak: $*" >&2
+    exit 1
+}
 
 ctl() { "$bin/vhidsim-ctl" --root "$VHID_ROOT" "$@"; }
 
@@ -50,23 +59,31 @@ stop_sim() {
     sim_pid=
 }
 
-# The program runs only when it stays up; the placeholder entry point exits at once.
-program_runs= starts=0
+# A virtual display of its own (Xvfb picks a free number), so that the window can be clicked.
+start_display() {
+    Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" \
+        >>"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+    [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    DISPLAY=:$(cat "$work/display")
+    export DISPLAY
+}
+
+# The records are written while the program is down (a factory reset empties them).
+starts=0
 start_program() {
     starts=$((starts + 1))
     local log=$work/program-$starts.log
-    QT_QPA_PLATFORM=offscreen "$program/vhidkey" >"$log" 2>&1 &
+    write_records
+    QT_QPA_PLATFORM=xcb "$program/vhidkey" >"$log" 2>&1 &
     app_pid=$!
     for _ in $(seq 200); do grep -q "vhidkey: running" "$log" && break; sleep 0.05; done
     sleep 0.5
-    if kill -0 "$app_pid" 2>/dev/null; then
-        program_runs=1
-    elif [ -n "$program_runs" ]; then
-        echo "soak: the program did not start again" >&2
+    if ! kill -0 "$app_pid" 2>/dev/null || ! grep -q "vhidkey: running" "$log"; then
+        echo "soak: the program did not start (start $starts); its output:" >&2
+        cat "$log" >&2
         exit 1
-    else
-        echo "soak: the program did not stay up; soaking the simulator alone"
-        app_pid=
     fi
 }
 
@@ -106,7 +123,7 @@ replug() {
     ctl unplug >/dev/null
     await_program_end
     ctl plug >/dev/null
-    if [ -n "$program_runs" ]; then start_program; fi
+    start_program
 }
 
 # One random step of the driver.
@@ -155,6 +172,109 @@ for path in pathlib.Path(sys.argv[1]).glob("*.xml"):
 PY
 }
 
+# The centre of the control NAME in the layout uires/layout/LAYOUT.xml, from its "pos"
+# (left,top,width,height in the window's coordinates).
+control_centre() {
+    python3 - "uires/layout/$1.xml" "$2" <<'PY'
+import sys, xml.etree.ElementTree as ET
+layout, name = sys.argv[1:]
+for element in ET.parse(layout).iter():
+    if element.get("name") == name:
+        left, top, width, height = (int(part) for part in element.get("pos").split(","))
+        print(left + width // 2, top + height // 2)
+        break
+else:
+    sys.exit(f"soak: no control {name} in {layout}")
+PY
+}
+centre=$(control_centre main btn_restore_factory)
+read -r -a restore_button <<<"$centre"
+centre=$(control_centre msgbox button1st)
+read -r -a ok_button <<<"$centre"
+
+# Runs the command until it succeeds, for up to $1 seconds (of wall time: the machine may be
+# loaded, and each try costs a few processes).
+within() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+# The program's visible top-level windows titled exactly $1. (xdotool's search takes any one
+# condition unless told --all.)
+windows_titled() {
+    xdotool search --all --onlyvisible --pid "$app_pid" --name "^$1\$" 2>/dev/null
+}
+shown() { windows_titled "$1" | head -n 1 | grep .; }
+not_shown() { ! windows_titled "$1" >/dev/null; }
+
+# The program's question before a factory reset, asked by clicking the window's button.
+ask_factory_reset() {
+    local window
+    window=$(within 10 shown vhidkey) || fail "the program's main window is not shown"
+    xdotool mousemove --window "$window" "${restore_button[@]}" click 1
+    within 10 shown Warning || fail "clicking \"Restore factory settings\" showed no question"
+}
+
+# What the keyboard took after sequence number $1: "reset SEQ" for the reset report and
+# "opened SEQ" for the version query the program sends each time it opens the keyboard.
+keyboard_events() {
+    ctl read keyboard "$1" | python3 -c '
+import json, sys
+for line in sys.stdin:
+    record = json.loads(line)
+    data = record.get("bytes", "")
+    if record.get("accepted") and data.startswith("07 f0 aa"):
+        print("reset", record["seq"])
+    elif record.get("accepted") and data.startswith("07 f1"):
+        print("opened", record["seq"])'
+}
+
+last_keyboard_seq() {
+    ctl read keyboard | tail -n 1 | python3 -c '
+import json, sys
+line = sys.stdin.read().strip()
+print(json.loads(line)["seq"] if line else 0)'
+}
+
+reopened_after_reset() {
+    keyboard_events "$1" |
+        awk '$1 == "reset" {reset = $2} $1 == "opened" && reset && $2 > reset {found = 1}
+             END {exit !found}'
+}
+
+# The factory reset as a user gives it. The question is cancelled once (Escape) and then
+# confirmed (OK); only the confirmed one may reach the keyboard, which then leaves and comes
+# back, and the program, which must stay up, opens it again.
+resets=0
+factory_reset() {
+    local mark box events count
+    mark=$(last_keyboard_seq)
+    box=$(ask_factory_reset)
+    xdotool windowfocus "$box" key Escape
+    within 10 not_shown Warning || fail "Escape did not close the factory reset question"
+    # The question shows again only once the program is done with the cancelled one.
+    box=$(ask_factory_reset)
+    if grep -q "^reset" <<<"$(keyboard_events "$mark")"; then
+        fail "the cancelled factory reset reached the keyboard"
+    fi
+    xdotool mousemove --window "$box" "${ok_button[@]}" click 1
+    within 10 not_shown Warning || fail "OK did not close the factory reset question"
+    within 15 reopened_after_reset "$mark" || true
+    events=$(keyboard_events "$mark")
+    count=$(grep -c "^reset" <<<"$events") || true
+    ((count)) || fail "the confirmed factory reset did not reach the keyboard within 15 s"
+    ((count == 1)) || fail "the keyboard took $count reset reports for one confirmation"
+    reopened_after_reset "$mark" ||
+        fail "the program did not open the keyboard again after its factory reset"
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended after a factory reset"
+    check_files
+    resets=$((resets + 1))
+}
+
 rss_of() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 fds_of() { ls "/proc/$1/fd" | wc -l; }
 
@@ -171,21 +291,25 @@ check() {
     check_files
 }
 
-write_records
+start_display
 start_sim
 start_program
-watched() { echo "${app_pid:-$sim_pid}"; }
 ctl status >/dev/null
 first_rss= first_fds=
 for minute in $(seq "$minutes"); do
-    end=$((SECONDS + 60))
+    end=$((SECONDS + 60)) reset_at=$((SECONDS + 30))
     while ((SECONDS < end)); do
+        if ((reset_at && SECONDS >= reset_at)); then
+            factory_reset
+            reset_at=0
+        fi
         step
     done
     check
-    rss=$(rss_of "$(watched)") fds=$(fds_of "$(watched)")
+    rss=$(rss_of "$app_pid") fds=$(fds_of "$app_pid")
     : "${first_rss:=$rss}" "${first_fds:=$fds}"
-    echo "minute $minute: rss ${rss} kB (first ${first_rss}), fds $fds (first $first_fds), no key held"
+    echo "minute $minute: rss ${rss} kB (first ${first_rss}), fds $fds (first $first_fds)," \
+        "no key held, $resets factory reset(s)"
     if ((rss > first_rss + first_rss / 4 + 4096)) || ((fds > first_fds + 4)); then
         echo "soak: memory or descriptors grow" >&2
         exit 1
@@ -196,9 +320,10 @@ for minute in $(seq "$minutes"); do
         stop_sim
         await_program_end
         start_sim
-        if [ -n "$program_runs" ]; then start_program; fi
+        start_program
     fi
 done
 ctl tap A >/dev/null
 check
-echo "soak: $minutes minute(s) passed; the program was started $starts time(s)"
+echo "soak: $minutes minute(s) passed; the program was started $starts time(s)," \
+    "$resets factory reset(s) given from its window"
