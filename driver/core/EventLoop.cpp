@@ -1,33 +1,63 @@
 #include "driver/core/EventLoop.h"
 
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace drivercore {
+namespace {
 
-EventLoop::EventLoop() : wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+// Each registration carries its descriptor and generation: an event that was read in the same
+// batch as a callback that unwatched (and maybe reused) the descriptor is recognised as stale.
+constexpr uint64_t kWakeTag = ~uint64_t{0};
+constexpr int kEventsPerWait = 32;
+
+uint64_t Tag(int fd, uint64_t generation) {
+    return generation << 32 | static_cast<uint32_t>(fd);
+}
+
+bool Register(int epollFd, int fd, short events, uint64_t tag) {
+    epoll_event event{};
+    event.events = static_cast<uint16_t>(events);
+    event.data.u64 = tag;
+    return epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event) == 0 ||
+           (errno == EEXIST && epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &event) == 0);
+}
+
+}  // namespace
+
+EventLoop::EventLoop()
+    : wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), epollFd_(epoll_create1(EPOLL_CLOEXEC)) {
+    ok_ = wakeFd_ >= 0 && epollFd_ >= 0 && Register(epollFd_, wakeFd_, EPOLLIN, kWakeTag);
+}
 
 EventLoop::~EventLoop() {
-    if (wakeFd_ >= 0) {
-        close(wakeFd_);
+    for (const int fd : {wakeFd_, epollFd_}) {
+        if (fd >= 0) {
+            close(fd);
+        }
     }
 }
 
 void EventLoop::Watch(int fd, short events, FdCallback callback) {
-    watchers_[fd] = Watcher{nextGeneration_++, events, std::move(callback)};
+    const uint64_t generation = nextGeneration_++;
+    watchers_[fd] = Watcher{generation, events, std::move(callback)};
+    Register(epollFd_, fd, events, Tag(fd, generation));
 }
 
 void EventLoop::SetEvents(int fd, short events) {
-    if (const auto it = watchers_.find(fd); it != watchers_.end()) {
+    if (const auto it = watchers_.find(fd); it != watchers_.end() && it->second.events != events) {
         it->second.events = events;
+        Register(epollFd_, fd, events, Tag(fd, it->second.generation));
     }
 }
 
 void EventLoop::Unwatch(int fd) {
-    watchers_.erase(fd);
+    if (watchers_.erase(fd) != 0) {
+        epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
+    }
 }
 
 void EventLoop::After(std::chrono::milliseconds delay, Task task) {
@@ -80,30 +110,36 @@ int EventLoop::PollTimeout() const {
 
 void EventLoop::Run() {
     RunPosted();
-    while (!quit_) {
-        std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}};
-        std::vector<uint64_t> generations{0};
-        for (const auto& [fd, watcher] : watchers_) {
-            fds.push_back({fd, watcher.events, 0});
-            generations.push_back(watcher.generation);
-        }
-        if (poll(fds.data(), fds.size(), PollTimeout()) < 0 && errno != EINTR) {
+    epoll_event ready[kEventsPerWait];
+    while (!quit_ && ok_) {
+        const int count = epoll_wait(epollFd_, ready, kEventsPerWait, PollTimeout());
+        if (count < 0 && errno != EINTR) {
             break;
         }
-        for (std::size_t i = 1; i < fds.size(); ++i) {
-            const auto it = watchers_.find(fds[i].fd);
-            // A callback before this one may have closed the fd, or reused its number.
-            if (fds[i].revents != 0 && it != watchers_.end() &&
-                it->second.generation == generations[i]) {
-                FdCallback callback = it->second.callback;
-                callback(fds[i].revents);
+        bool woken = false;
+        for (int i = 0; i < count; ++i) {
+            if (ready[i].data.u64 == kWakeTag) {
+                woken = true;
+            } else {
+                Dispatch(ready[i].data.u64, ready[i].events);
             }
         }
-        if (fds[0].revents != 0) {
+        if (woken) {
             RunPosted();
         }
         RunDueTimers();
     }
+}
+
+// A callback before this one may have unwatched the descriptor, or reused its number.
+void EventLoop::Dispatch(uint64_t tag, uint32_t revents) {
+    const int fd = static_cast<int>(static_cast<uint32_t>(tag));
+    const auto it = watchers_.find(fd);
+    if (it == watchers_.end() || Tag(fd, it->second.generation) != tag) {
+        return;
+    }
+    FdCallback callback = it->second.callback;  // the callback may unwatch itself
+    callback(static_cast<short>(revents));
 }
 
 }  // namespace drivercore

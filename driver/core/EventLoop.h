@@ -9,8 +9,11 @@
 
 namespace drivercore {
 
-// A single-threaded poll() loop: file descriptor watches, one-shot timers, and tasks posted
-// from other threads. Everything it calls runs on the thread inside Run().
+// A single-threaded epoll loop: file descriptor watches, one-shot timers, and tasks posted
+// from other threads. Everything it calls runs on the thread inside Run(). Events and revents
+// are poll()'s flags (POLLIN, POLLOUT, POLLHUP, ...). epoll rather than poll(): a wake-up
+// looks only at the descriptors that are ready, so a key passing through a daemon costs the
+// same however many clients and devices the daemon watches.
 class EventLoop {
 public:
     using Task = std::function<void()>;
@@ -22,9 +25,9 @@ public:
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
 
-    bool ok() const { return wakeFd_ >= 0; }
+    bool ok() const { return ok_; }
 
-    // Loop thread only.
+    // Loop thread only. A descriptor is unwatched before it is closed.
     void Watch(int fd, short events, FdCallback callback);
     void SetEvents(int fd, short events);
     void Unwatch(int fd);
@@ -46,8 +49,11 @@ private:
     void RunPosted();
     void RunDueTimers();
     int PollTimeout() const;
+    void Dispatch(uint64_t tag, uint32_t revents);
 
     int wakeFd_ = -1;
+    int epollFd_ = -1;
+    bool ok_ = false;
     bool quit_ = false;
     uint64_t nextGeneration_ = 1;
     std::map<int, Watcher> watchers_;

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RecordingOutput.h"
@@ -308,10 +314,36 @@ private:
     std::mutex mutex_;
 };
 
+// Waits until every other thread of the process sleeps. A player that sleeps has read its
+// record and waits for its stop: it holds no lock and touches the record no more.
+void AwaitOtherThreadsAsleep() {
+    const std::string self = std::to_string(::gettid());
+    for (int attempt = 0; attempt < 5000; ++attempt) {
+        bool asleep = true;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream stat(task.path() / "stat");
+            std::string line;
+            std::getline(stat, line);
+            const std::size_t end = line.rfind(')');
+            asleep = asleep &&
+                     (task.path().filename() == self ||
+                      (end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S'));
+        }
+        if (asleep) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // Mode 3 without steps: passes that write nothing must wait for the stop, not spin.
 TEST_F(KeyActionTest, EndlessMacroWithoutStepsWaitsForItsStop) {
     Add(MakeRecord(kMacroKey, 3, 0, {}));
     Press(kMacroKey);
+    // The player body runs below on this thread as well; the real player must be done with
+    // the record first. Its lock, taken by a key event, orders the two.
+    AwaitOtherThreadsAsleep();
+    Release(kPlainKey);
     CountingThread thread;
     engine_.PlayCurrentRecord(&thread, nullptr);
     EXPECT_LT(thread.stopTests, 10);
