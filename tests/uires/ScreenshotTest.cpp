@@ -10,6 +10,7 @@
 #include "TestMain.h"
 #include "UiresFixture.h"
 #include "ui/controls/CoordButtonImage.h"
+#include "ui/kit/SCheckBox.h"
 #include "ui/kit/SComboBox.h"
 #include "ui/kit/SListView.h"
 #include "ui/kit/STabCtrl.h"
@@ -74,6 +75,13 @@ QImage Shoot(kit::SHostWnd& host, const QString& file) {
     return image;
 }
 
+// Shows the checked look, as the windows do once their code has run.
+void CheckRadio(kit::SHostWnd& host, const wchar_t* name) {
+    if (auto* radio = host.FindChildByName2<kit::SRadioBox>(name)) {
+        radio->SetCheck(true);
+    }
+}
+
 void DressMainWindow(kit::SHostWnd& host) {
     if (auto* keyboard = host.FindChildByName2<CoordButtonImage>(L"img_keyboard")) {
         for (const int key : {0x3A, 0x3B, 0x14, 0x08}) {  // F1, F2, Q, E
@@ -92,6 +100,7 @@ void DressMainWindow(kit::SHostWnd& host) {
     if (kit::Control* version = host.FindChildByName(L"version")) {
         version->SetWindowText(L"Firmware");
     }
+    CheckRadio(host, L"radio_direction_left_0");
 }
 
 void DressMessageBox(kit::SHostWnd& host) {
@@ -130,6 +139,10 @@ void DressDialog(kit::SHostWnd& host) {
     }
     if (auto* play = host.FindChildByName2<kit::SComboBox>(L"macro_play_mode")) {
         play->SetCurSel(0, false);
+    }
+    CheckRadio(host, L"chk_macro_realy_delay");
+    if (kit::Control* repeat = host.FindChildByName(L"edit_macro_repeat_times")) {
+        repeat->SetWindowText(L"1");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QPainter>
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 
@@ -65,6 +66,10 @@ Control* FindDescendant(const QWidget& root, const Predicate& matches) {
 // bounds, and past them painting a control would need gigabytes.
 constexpr int kMaxCoordinate = 16384;
 constexpr int kMaxExtent = 8192;
+
+// Disabled texts are shown at 40 % of their colour, an edit's cue text at half.
+constexpr qreal kDisabledOpacity = 0.4;
+constexpr qreal kCueOpacity = 0.5;
 
 int Coordinate(int value) {
     return std::clamp(value, -kMaxCoordinate, kMaxCoordinate);
@@ -191,6 +196,7 @@ bool Control::SetLookAttribute(std::wstring_view name, std::wstring_view value) 
         const auto color = app ? app->ResolveColor(value) : ParseHtmlColor(value);
         if (color) {
             (IEquals(name, L"colorText") ? style_.textColor : style_.background) = *color;
+            ApplyLookToPalette();
         }
         return color.has_value();
     }
@@ -210,6 +216,37 @@ bool Control::SetLookAttribute(std::wstring_view name, std::wstring_view value) 
         return align.has_value();
     }
     return false;
+}
+
+void Control::PaletteFollowsLook() {
+    paletteFollowsLook_ = true;
+    ApplyLookToPalette();
+}
+
+void Control::ApplyLookToPalette() {
+    if (!paletteFollowsLook_ || (!style_.textColor.isValid() && !style_.background.isValid())) {
+        return;
+    }
+    QPalette palette = self_.palette();
+    if (style_.textColor.isValid()) {
+        QColor faded = style_.textColor;
+        faded.setAlphaF(kDisabledOpacity);
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            palette.setColor(role, style_.textColor);
+            palette.setColor(QPalette::Disabled, role, faded);
+        }
+        QColor cue = style_.textColor;
+        cue.setAlphaF(kCueOpacity);
+        palette.setColor(QPalette::PlaceholderText, cue);
+    }
+    if (style_.background.isValid()) {
+        for (const QPalette::ColorRole role :
+             {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button}) {
+            palette.setColor(role, style_.background);
+        }
+    }
+    self_.setPalette(palette);
 }
 
 bool Control::InitFromXml(const pugi::xml_node&, const LayoutBuilder&) {

@@ -129,6 +129,9 @@ protected:
     virtual void ShowText(const QString& text);
     // Edits show their text as entered.
     virtual bool TranslatesText() const { return true; }
+    // For controls whose parts Qt draws (edits, lists, drop-down lists, headers): the layout's
+    // colours also go into the widget's palette, now and whenever they change.
+    void PaletteFollowsLook();
 
 private:
     template <typename T>
@@ -147,6 +150,7 @@ private:
     void TraceMissing(std::wstring_view name, int id, std::wstring_view expected) const;
     bool SetGeometryAttribute(std::wstring_view name, std::wstring_view value);
     bool SetLookAttribute(std::wstring_view name, std::wstring_view value);
+    void ApplyLookToPalette();
 
     QWidget& self_;
     std::wstring name_;
@@ -157,6 +161,7 @@ private:
     std::wstring rawTip_;
     QString shown_;
     bool hasSize_ = false;
+    bool paletteFollowsLook_ = false;
     WindowStyle style_;
     EventSet events_;
 };

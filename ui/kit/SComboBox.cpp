@@ -1,6 +1,7 @@
 #include "ui/kit/SComboBox.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -46,6 +47,7 @@ private:
 
 SComboBox::SComboBox(QWidget* parent) : QComboBox(parent), Control(static_cast<QWidget&>(*this)) {
     AddClassTag(kTag);
+    PaletteFollowsLook();
     setAttribute(Qt::WA_Hover);
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
         const int previous = last_;
@@ -159,6 +161,19 @@ void SComboBox::paintEvent(QPaintEvent* event) {
     painter.setPen(Style().textColor.isValid() ? Style().textColor
                                                : palette().color(QPalette::ButtonText));
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, currentText());
+}
+
+void SComboBox::changeEvent(QEvent* event) {
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        // Qt gives the open list the palette of a menu when the style draws it as a popup
+        // menu; the kit's list takes the box's colours instead.
+        QAbstractItemView* list = view();
+        list->setPalette(palette());
+        if (QWidget* popup = list->parentWidget()) {
+            popup->setPalette(palette());
+        }
+    }
 }
 
 void SComboBox::Notify(int oldIndex, int newIndex) {

@@ -6,6 +6,7 @@ namespace kit {
 
 SEdit::SEdit(QWidget* parent) : QLineEdit(parent), Control(static_cast<QWidget&>(*this)) {
     AddClassTag(kTag);
+    PaletteFollowsLook();
     connect(this, &QLineEdit::textChanged, this, [this] {
         Event event = MakeEvent(EventKind::TextChange);
         event.code = kTextChangedCode;

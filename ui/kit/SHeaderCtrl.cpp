@@ -12,6 +12,7 @@ namespace kit {
 
 SHeaderCtrl::SHeaderCtrl(QWidget* parent) : QWidget(parent), Control(static_cast<QWidget&>(*this)) {
     AddClassTag(kTag);
+    PaletteFollowsLook();
 }
 
 void SHeaderCtrl::LoadItems(const pugi::xml_node& header) {

@@ -66,6 +66,7 @@ SListView::SListView(QWidget* parent)
       viewport_(new QWidget(this)),
       scroll_(new QScrollBar(Qt::Vertical, this)) {
     AddClassTag(kTag);
+    PaletteFollowsLook();
     connect(scroll_, &QScrollBar::valueChanged, this, [this] { UpdateRows(); });
 }
 

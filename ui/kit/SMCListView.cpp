@@ -20,6 +20,10 @@ bool SMCListView::SetAttribute(std::wstring_view name, std::wstring_view value) 
 
 void SMCListView::InitChildFromXml(const pugi::xml_node& child) {
     if (std::string_view(child.name()) == "header") {
+        // The header element's attributes are the header's look ("colorText", "colorBkgnd").
+        for (const auto& attribute : child.attributes()) {
+            header_->SetAttribute(Widen(attribute.name()), Widen(attribute.value()));
+        }
         header_->LoadItems(child);
     }
 }

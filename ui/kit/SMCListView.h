@@ -8,9 +8,9 @@
 namespace kit {
 
 // Multi-column list view ("mclistview"): a list view with a column header (child "header",
-// attribute "headerHeight"). Each row window's child named after a column by the adapter is
-// placed under that column; a header click asks the adapter to sort and, when it accepts,
-// shows its new sort flags.
+// whose attributes are the header's look; attribute "headerHeight"). Each row window's child named
+// after a column by the adapter is placed under that column; a header click asks the adapter to
+// sort and, when it accepts, shows its new sort flags.
 class SMCListView : public SListView {
 public:
     static constexpr const wchar_t* kTag = L"mclistview";

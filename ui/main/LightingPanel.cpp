@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "ui/kit/Control.h"
+#include "ui/kit/SCheckBox.h"
 #include "ui/kit/SComboBox.h"
 #include "ui/kit/SSliderBar.h"
 #include "ui/kit/STabCtrl.h"
@@ -86,6 +87,7 @@ void LightingPanel::FindControls(const kit::Control& root) {
     FindSliders(root);
     directionRadios_.Build(root, {kDirectionLeftId, kDirectionRightId});
     originRadios_.Build(root, {kOriginLeftId, kOriginCentreId});
+    originRight_ = root.FindChildByID2<kit::SRadioBox>(kOriginRightId);
 }
 
 void LightingPanel::FindSliders(const kit::Control& root) {
@@ -133,6 +135,21 @@ void LightingPanel::ShowEffect(bool reselect) {
     }
     if (page <= 1 && speedBars_[page]) {
         speedBars_[page]->SetValue(slot->speed);
+    }
+    ShowRadios(page, *slot);
+}
+
+void LightingPanel::ShowRadios(int page, const EffectSlot& slot) {
+    // Radios left as they were would be read back into the slot by the next slider move, which
+    // would replace a stored direction with "none".
+    if (page == 0) {
+        directionRadios_.Check(slot.direction);
+    } else if (page == 3) {
+        // Left and right both stand for origin 1; a checked right radio already shows it.
+        const bool rightShown = originRight_ && originRight_->isChecked() && slot.selection == 1;
+        if (!rightShown) {
+            originRadios_.Check(slot.selection == 2 ? 1 : 0);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 namespace kit {
 class Control;
 class SComboBox;
+class SRadioBox;
 class SSliderBar;
 class STabCtrl;
 struct Event;
@@ -36,8 +37,8 @@ public:
     // groups unchecked.
     void FindControls(const kit::Control& root);
 
-    // Shows the table's current effect: its page and sliders. With `reselect` the effect list
-    // is set to it first, which saves and sends when the selection changes.
+    // Shows the table's current effect: its page, sliders and radios. With `reselect` the
+    // effect list is set to it first, which saves and sends when the selection changes.
     void ShowEffect(bool reselect);
     // Copies the list's selection and the shown page into the effect table and saves it.
     void ReadEffectControls();
@@ -57,6 +58,8 @@ private:
     bool OnSpareSelectionChanged(kit::Event& event);
     void FindSliders(const kit::Control& root);
     void ShowSideCaption();
+    // Checks the radios of `page` that stand for what `slot` holds.
+    void ShowRadios(int page, const EffectSlot& slot);
     // The list's selection, -1 when it has none or is absent.
     int32_t EffectSelection() const;
     int32_t SideSelection() const;
@@ -75,4 +78,5 @@ private:
     std::array<kit::SSliderBar*, kPageCount> brightnessBars_{};
     RadioGroup directionRadios_;
     RadioGroup originRadios_;
+    kit::SRadioBox* originRight_ = nullptr;
 };

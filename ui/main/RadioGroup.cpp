@@ -21,3 +21,11 @@ int RadioGroup::Index() const {
     }
     return -1;
 }
+
+void RadioGroup::Check(int index) {
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+        if (members_[i]) {
+            members_[i]->SetCheck(static_cast<int>(i) == index);
+        }
+    }
+}

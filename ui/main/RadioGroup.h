@@ -16,6 +16,9 @@ public:
     // place empty, so the others keep their positions. Every member found starts unchecked.
     void Build(const kit::Control& root, std::initializer_list<int> ids);
     int Index() const;
+    // Checks the member at `index` and unchecks the others; an index outside the group leaves
+    // every member unchecked.
+    void Check(int index);
 
 private:
     std::vector<kit::SRadioBox*> members_;

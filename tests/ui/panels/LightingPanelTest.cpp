@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include <algorithm>
+
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -70,6 +72,51 @@ private slots:
         fixture.panel.ShowEffect(true);
         QVERIFY(fixture.Reports().empty());
         QCOMPARE(fixture.Find<kit::SComboBox>(L"cbx_color_effect")->GetCurSel(), 0);
+    }
+
+    // The page's radios show the slot's direction or origin, so a slider moved next changes
+    // only its own byte. A right origin radio already shows what the slot holds and stays.
+    void radiosShowTheSlot() {
+        const struct {
+            const char* name;
+            int effect;
+            EffectSlot slot;
+            const wchar_t* clickedBefore;
+            std::vector<const wchar_t*> checked;
+        } rows[] = {
+            {"direction left",
+             5,
+             {5, 2, 0, 0},
+             L"radio_direction_right_0",
+             {L"radio_direction_left_0"}},
+            {"direction right", 6, {5, 2, 1, 0}, nullptr, {L"radio_direction_right_0"}},
+            {"no direction", 7, {5, 2, 0xFF, 0}, L"radio_direction_left_0", {}},
+            {"origin left", 21, {5, 2, 0, 1}, L"radio_loader_center_3", {L"radio_loader_left_3"}},
+            {"origin centre", 21, {5, 2, 0, 2}, nullptr, {L"radio_loader_center_3"}},
+            {"origin right", 21, {5, 2, 0, 1}, L"radio_loader_right_3", {L"radio_loader_right_3"}},
+        };
+        const wchar_t* radios[] = {L"radio_direction_left_0", L"radio_direction_right_0",
+                                   L"radio_loader_left_3", L"radio_loader_center_3",
+                                   L"radio_loader_right_3"};
+        for (const auto& row : rows) {
+            PanelFixture fixture;
+            fixture.StartPanels();
+            if (row.clickedBefore) {
+                fixture.Find<kit::SRadioBox>(row.clickedBefore)->SetCheck(true);
+            }
+            fixture.effects.setSlot(row.effect, row.slot);
+            fixture.effects.setCurrent(row.effect);
+            fixture.panel.ShowEffect(false);
+            for (const wchar_t* radio : radios) {
+                const bool expected =
+                    std::find(row.checked.begin(), row.checked.end(), radio) != row.checked.end();
+                QVERIFY2(
+                    fixture.Find<kit::SRadioBox>(radio)->isChecked() == expected,
+                    qPrintable(QString("%1: %2").arg(row.name, QString::fromWCharArray(radio))));
+            }
+            fixture.panel.ReadEffectControls();
+            QVERIFY2(fixture.effects.slot(row.effect) == row.slot, row.name);
+        }
     }
 
     void slidersKeepTheTablesRanges() {
