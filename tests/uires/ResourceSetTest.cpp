@@ -135,16 +135,23 @@ private slots:
         }
     }
 
-    void everyPictureOfTheIndexLoads() {
+    void everyPictureOfTheIndexLoadsAndA2xOneHasItsTwin() {
         UiresSession session;
         pugi::xml_document index;
         QVERIFY(index.load_file((UiresDir() + "/uires.idx").toStdString().c_str()));
         int pictures = 0;
         for (const auto& entry : index.document_element().children()) {
             const QString path = QString::fromUtf8(entry.attribute("path").value());
-            if (path.endsWith(".png")) {
-                QVERIFY2(!QImage(UiresDir() + "/" + path).isNull(), qPrintable(path));
-                ++pictures;
+            if (!path.endsWith(".png")) {
+                continue;
+            }
+            const QImage picture(UiresDir() + "/" + path);
+            QVERIFY2(!picture.isNull(), qPrintable(path));
+            ++pictures;
+            // Normal screens load the twin drawn at 1x.
+            if (path.endsWith("@2x.png")) {
+                const QString twin = QString(path).replace("@2x.png", ".png");
+                QCOMPARE(QImage(UiresDir() + "/" + twin).size() * 2, picture.size());
             }
         }
         QVERIFY(pictures >= 38);
