@@ -94,6 +94,36 @@ private slots:
         QVERIFY(traces.Contains("no skin"));
     }
 
+    void aSkinLoadsItsImageWhenFirstAskedFor() {
+        pugi::xml_document table;
+        QVERIFY(
+            table.load_string("<skin><imglist name='used' src='main:used_png' states='2'/>"
+                              "<imglist name='unused' src='main:unused_png'/>"
+                              "<imglist name='broken' src='main:none_png'/>"
+                              "<imglist src='main:used_png'/></skin>"));
+        std::vector<std::wstring> loaded;
+        kit::SkinPool pool;
+        TraceCapture traces;
+        pool.Load(table.document_element(), [&loaded](std::wstring_view reference) {
+            loaded.emplace_back(reference);
+            QPixmap image;
+            if (reference != L"main:none_png") {
+                image = QPixmap(40, 10);
+            }
+            return image;
+        });
+        QVERIFY(traces.Contains("has no name"));
+        QVERIFY(loaded.empty());
+        const auto used = pool.Find(L"used");
+        QVERIFY(used);
+        QCOMPARE(used->Size(), QSize(20, 10));
+        QCOMPARE(pool.Find(L"used"), used);
+        QVERIFY(!pool.Find(L"broken"));
+        QVERIFY(traces.Contains("skin 'broken' has no image"));
+        QVERIFY(!pool.Find(L"nothing"));
+        QCOMPARE(loaded, (std::vector<std::wstring>{L"main:used_png", L"main:none_png"}));
+    }
+
     void picturesAt2xGiveWayToTheir1xTwinOnNormalScreens_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<qreal>("screenRatio");
