@@ -1,12 +1,15 @@
 // The resource folder as the build leaves it: every resource the program asks for is there,
 // every picture a layout or skin names exists and is used, the named ids are the program's,
 // and the keyboard's coordinates name real keys.
+#include <QFile>
 #include <QImage>
 #include <QTest>
+#include <QtEndian>
 
 #include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "KitFixture.h"
 #include "TestMain.h"
@@ -114,6 +117,41 @@ std::vector<std::wstring> RequiredResources() {
     return names;
 }
 
+// The filter type of each row of an 8-bit RGBA PNG file; empty when the file is not one.
+std::vector<int> RowFilters(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    const auto number = [&bytes](qsizetype at) {
+        return qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData() + at));
+    };
+    quint32 width = 0;
+    quint32 height = 0;
+    QByteArray stream;
+    for (qsizetype at = 8; at + 12 <= bytes.size();) {
+        const quint32 length = number(at);
+        const QByteArray type = bytes.mid(at + 4, 4);
+        if (type == "IHDR" && bytes[at + 16] == 8 && bytes[at + 17] == 6) {
+            width = number(at + 8);
+            height = number(at + 12);
+        } else if (type == "IDAT") {
+            stream += bytes.mid(at + 8, length);
+        }
+        at += 12 + static_cast<qsizetype>(length);
+    }
+    const quint32 rowBytes = 1 + 4 * width;
+    QByteArray sized(4, '\0');
+    qToBigEndian<quint32>(rowBytes * height, sized.data());
+    const QByteArray pixels = qUncompress(sized + stream);
+    std::vector<int> filters;
+    for (qsizetype row = 0; width && row < pixels.size(); row += rowBytes) {
+        filters.push_back(pixels[row]);
+    }
+    return filters;
+}
+
 QString Q(const std::wstring& text) {
     return kit::ToQString(text);
 }
@@ -135,7 +173,7 @@ private slots:
         }
     }
 
-    void everyPictureOfTheIndexLoadsAndA2xOneHasItsTwin() {
+    void everyPictureLoadsUnfilteredAndA2xOneHasItsTwin() {
         UiresSession session;
         pugi::xml_document index;
         QVERIFY(index.load_file((UiresDir() + "/uires.idx").toStdString().c_str()));
@@ -149,6 +187,11 @@ private slots:
             QVERIFY2(!picture.isNull(), qPrintable(path));
             ++pictures;
             // Normal screens load the twin drawn at 1x.
+            // Rows without a filter decode in less than half the work.
+            const std::vector<int> filters = RowFilters(UiresDir() + "/" + path);
+            QCOMPARE(filters.size(), static_cast<std::size_t>(picture.height()));
+            QVERIFY2(std::all_of(filters.begin(), filters.end(), [](int f) { return f == 0; }),
+                     qPrintable(path));
             if (path.endsWith("@2x.png")) {
                 const QString twin = QString(path).replace("@2x.png", ".png");
                 QCOMPARE(QImage(UiresDir() + "/" + twin).size() * 2, picture.size());

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "PngFile.h"
+
 namespace uiresgen {
 
 namespace {
@@ -31,7 +33,7 @@ bool Save(const QString& folder, const PictureSpec& spec, int scale, const State
     const QString suffix =
         scale == 1 ? QStringLiteral(".png") : QStringLiteral("@%1x.png").arg(scale);
     const QString path = folder + "/" + spec.name + suffix;
-    return QDir().mkpath(QFileInfo(path).path()) && Render(spec, scale, paint).save(path);
+    return QDir().mkpath(QFileInfo(path).path()) && WritePng(Render(spec, scale, paint), path);
 }
 
 }  // namespace
