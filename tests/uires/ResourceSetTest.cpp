@@ -117,7 +117,7 @@ std::vector<std::wstring> RequiredResources() {
     return names;
 }
 
-// The filter type of each row of an 8-bit RGBA PNG file; empty when the file is not one.
+// The filter type of each row of an RGBA or palette PNG file; empty when the file is neither.
 std::vector<int> RowFilters(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -129,24 +129,27 @@ std::vector<int> RowFilters(const QString& path) {
     };
     quint32 width = 0;
     quint32 height = 0;
+    quint32 pixelBits = 0;
     QByteArray stream;
     for (qsizetype at = 8; at + 12 <= bytes.size();) {
         const quint32 length = number(at);
         const QByteArray type = bytes.mid(at + 4, 4);
-        if (type == "IHDR" && bytes[at + 16] == 8 && bytes[at + 17] == 6) {
+        if (type == "IHDR") {
             width = number(at + 8);
             height = number(at + 12);
+            const int channels = bytes[at + 17] == 6 ? 4 : bytes[at + 17] == 3 ? 1 : 0;
+            pixelBits = static_cast<quint32>(bytes[at + 16] * channels);
         } else if (type == "IDAT") {
             stream += bytes.mid(at + 8, length);
         }
         at += 12 + static_cast<qsizetype>(length);
     }
-    const quint32 rowBytes = 1 + 4 * width;
+    const quint32 rowBytes = 1 + (pixelBits * width + 7) / 8;
     QByteArray sized(4, '\0');
     qToBigEndian<quint32>(rowBytes * height, sized.data());
     const QByteArray pixels = qUncompress(sized + stream);
     std::vector<int> filters;
-    for (qsizetype row = 0; width && row < pixels.size(); row += rowBytes) {
+    for (qsizetype row = 0; pixelBits && width && row < pixels.size(); row += rowBytes) {
         filters.push_back(pixels[row]);
     }
     return filters;
@@ -186,12 +189,12 @@ private slots:
             const QImage picture(UiresDir() + "/" + path);
             QVERIFY2(!picture.isNull(), qPrintable(path));
             ++pictures;
-            // Normal screens load the twin drawn at 1x.
             // Rows without a filter decode in less than half the work.
             const std::vector<int> filters = RowFilters(UiresDir() + "/" + path);
             QCOMPARE(filters.size(), static_cast<std::size_t>(picture.height()));
             QVERIFY2(std::all_of(filters.begin(), filters.end(), [](int f) { return f == 0; }),
                      qPrintable(path));
+            // Normal screens load the twin drawn at 1x.
             if (path.endsWith("@2x.png")) {
                 const QString twin = QString(path).replace("@2x.png", ".png");
                 QCOMPARE(QImage(UiresDir() + "/" + twin).size() * 2, picture.size());
