@@ -173,12 +173,12 @@ private slots:
         twinFile.write(QByteArray::fromStdString(png({20, 10}, Qt::red)));
         twinFile.close();
         auto app = MakeGalleryApp(folder);
-        // The offscreen screen has a ratio of 1.
-        QCOMPARE(qApp->devicePixelRatio(), 1.0);
-        const QPixmap twin = app->LoadImage(L"main:pair_png");
-        QCOMPARE(twin.devicePixelRatio(), 1.0);
-        QCOMPARE(twin.size(), QSize(20, 10));
-        QCOMPARE(twin.toImage().pixelColor(0, 0), QColor(Qt::red));
+        // The offscreen screen has a ratio of 1; the test runs again with QT_SCALE_FACTOR=2.
+        const bool sharp = qApp->devicePixelRatio() >= 1.5;
+        const QPixmap pair = app->LoadImage(L"main:pair_png");
+        QCOMPARE(pair.devicePixelRatio(), sharp ? 2.0 : 1.0);
+        QCOMPARE(pair.deviceIndependentSize(), QSizeF(20, 10));
+        QCOMPARE(pair.toImage().pixelColor(0, 0), QColor(sharp ? Qt::blue : Qt::red));
         const QPixmap only2x = app->LoadImage(L"main:only2x_png");
         QCOMPARE(only2x.devicePixelRatio(), 2.0);
         QCOMPARE(only2x.deviceIndependentSize(), QSizeF(20, 10));
