@@ -2,7 +2,8 @@
 # not yet installed (asking sudo when not root). VHK_PACKAGES is what every build needs;
 # fonts-noto-cjk draws the Chinese translation (windows and screenshots).
 VHK_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpugixml-dev libudev-dev
-              fonts-noto-cjk libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang-format)
+              fonts-noto-cjk libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang-format
+              libpng-dev)
 # The fuzz targets: clang and its libFuzzer and sanitizer runtimes.
 VHK_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

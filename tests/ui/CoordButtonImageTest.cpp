@@ -1,5 +1,5 @@
 // The keyboard picture: its coordinates file, hit testing, selection, listener reports,
-// tooltips, marks and labels, and the order in which it paints.
+// tooltips, marks and labels, the order in which it paints and when it decodes its pictures.
 #include <QTest>
 
 #include "GalleryPictures.h"
@@ -7,6 +7,7 @@
 #include "TestMain.h"
 #include "ui/controls/CoordButtonImage.h"
 #include "ui/kit/SHostWnd.h"
+#include "ui/kit/Text.h"
 
 namespace {
 
@@ -270,6 +271,22 @@ private slots:
         CoordKey entry;
         picture_->GetKeyEntry(4, &entry);
         QVERIFY(entry.hovered);
+    }
+
+    void highlightPicturesAreDecodedWhenAKeyFirstShowsOne() {
+        picture_->grab();
+        // Gone after a paint without hovered or checked keys: nothing had decoded them yet.
+        for (const wchar_t* reference : {L"main:kb_hover_png", L"main:kb_checked_png"}) {
+            QVERIFY(QFile::remove(kit::ToQString(session_->App().Resources().FilePath(reference))));
+        }
+        TraceCapture traces;
+        SendMouse(picture_, QEvent::MouseMove, kCentreA);
+        picture_->SetKeyMarker(5, 1);
+        const QImage shown = picture_->grab().toImage();
+        QCOMPARE(shown.pixel(kCentreA), qRgb(255, 0, 0));
+        QCOMPARE(shown.pixel(kCentreB), qRgb(255, 255, 255));
+        QVERIFY(traces.Contains("no image 'main:kb_hover_png'"));
+        QVERIFY(traces.Contains("no image 'main:kb_checked_png'"));
     }
 
 private:

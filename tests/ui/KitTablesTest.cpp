@@ -1,10 +1,12 @@
-// The kit's tables: resource index, named ids, strings, colours, skins, translators, the class
-// factory, subscriptions and the timeline.
+// The kit's tables: resource index, the choice of picture files, named ids, strings, colours,
+// skins, translators, the class factory, subscriptions and the timeline.
+#include <QBuffer>
 #include <QTest>
 
 #include "KitFixture.h"
 #include "TestMain.h"
 #include "ui/kit/EventSet.h"
+#include "ui/kit/PictureFile.h"
 #include "ui/kit/SWindow.h"
 #include "ui/kit/Text.h"
 
@@ -90,6 +92,96 @@ private slots:
         TraceCapture traces;
         QVERIFY(!app->FindSkin(L"no_such_skin"));
         QVERIFY(traces.Contains("no skin"));
+    }
+
+    void aSkinLoadsItsImageWhenFirstAskedFor() {
+        pugi::xml_document table;
+        QVERIFY(
+            table.load_string("<skin><imglist name='used' src='main:used_png' states='2'/>"
+                              "<imglist name='unused' src='main:unused_png'/>"
+                              "<imglist name='broken' src='main:none_png'/>"
+                              "<imglist src='main:used_png'/></skin>"));
+        std::vector<std::wstring> loaded;
+        kit::SkinPool pool;
+        TraceCapture traces;
+        pool.Load(table.document_element(), [&loaded](std::wstring_view reference) {
+            loaded.emplace_back(reference);
+            QPixmap image;
+            if (reference != L"main:none_png") {
+                image = QPixmap(40, 10);
+            }
+            return image;
+        });
+        QVERIFY(traces.Contains("has no name"));
+        QVERIFY(loaded.empty());
+        const auto used = pool.Find(L"used");
+        QVERIFY(used);
+        QCOMPARE(used->Size(), QSize(20, 10));
+        QCOMPARE(pool.Find(L"used"), used);
+        QVERIFY(!pool.Find(L"broken"));
+        QVERIFY(traces.Contains("skin 'broken' has no image"));
+        QVERIFY(!pool.Find(L"nothing"));
+        QCOMPARE(loaded, (std::vector<std::wstring>{L"main:used_png", L"main:none_png"}));
+    }
+
+    void picturesAt2xGiveWayToTheir1xTwinOnNormalScreens_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<qreal>("screenRatio");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("twin at 1") << "a@2x.png" << 1.0 << "a.png" << 1.0;
+        QTest::newRow("twin at 1.25") << "a@2x.png" << 1.25 << "a.png" << 1.0;
+        QTest::newRow("2x at 1.5") << "a@2x.png" << 1.5 << "a@2x.png" << 2.0;
+        QTest::newRow("2x at 2") << "a@2x.png" << 2.0 << "a@2x.png" << 2.0;
+        QTest::newRow("2x at 3") << "a@2x.png" << 3.0 << "a@2x.png" << 2.0;
+        QTest::newRow("no twin at 1") << "b@2x.png" << 1.0 << "b@2x.png" << 2.0;
+        QTest::newRow("1x picture at 2") << "c.png" << 2.0 << "c.png" << 1.0;
+        QTest::newRow("marker in a folder name") << "d@2x.d/c.png" << 1.0 << "d@2x.d/c.png" << 1.0;
+    }
+    void picturesAt2xGiveWayToTheir1xTwinOnNormalScreens() {
+        QFETCH(QString, file);
+        QFETCH(qreal, screenRatio);
+        QFETCH(QString, chosen);
+        QFETCH(qreal, ratio);
+        QTemporaryDir dir;
+        QDir().mkpath(dir.path() + "/d@2x.d");
+        for (const char* name :
+             {"a@2x.png", "a.png", "b@2x.png", "c.png", "d@2x.d/c.png", "d.d/c.png"}) {
+            QFile(dir.path() + "/" + name).open(QIODevice::WriteOnly);
+        }
+        const kit::PictureFile picture =
+            kit::ChoosePictureFile(dir.path() + "/" + file, screenRatio);
+        QCOMPARE(picture.path, dir.path() + "/" + chosen);
+        QCOMPARE(picture.ratio, ratio);
+    }
+
+    void imagesAreLoadedAtTheScreensRatio() {
+        GalleryFolder folder;
+        const auto png = [](QSize size, QColor colour) {
+            QImage image(size, QImage::Format_ARGB32);
+            image.fill(colour);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return bytes.toStdString();
+        };
+        folder.AddResource("main", "pair_png", "image/pair@2x.png", png({40, 20}, Qt::blue));
+        folder.AddResource("main", "only2x_png", "image/only2x@2x.png", png({40, 20}, Qt::blue));
+        QFile twinFile(folder.Uires() + "/image/pair.png");
+        QVERIFY(twinFile.open(QIODevice::WriteOnly));
+        twinFile.write(QByteArray::fromStdString(png({20, 10}, Qt::red)));
+        twinFile.close();
+        auto app = MakeGalleryApp(folder);
+        // The offscreen screen has a ratio of 1; the test runs again with QT_SCALE_FACTOR=2.
+        const bool sharp = qApp->devicePixelRatio() >= 1.5;
+        const QPixmap pair = app->LoadImage(L"main:pair_png");
+        QCOMPARE(pair.devicePixelRatio(), sharp ? 2.0 : 1.0);
+        QCOMPARE(pair.deviceIndependentSize(), QSizeF(20, 10));
+        QCOMPARE(pair.toImage().pixelColor(0, 0), QColor(sharp ? Qt::blue : Qt::red));
+        const QPixmap only2x = app->LoadImage(L"main:only2x_png");
+        QCOMPARE(only2x.devicePixelRatio(), 2.0);
+        QCOMPARE(only2x.deviceIndependentSize(), QSizeF(20, 10));
     }
 
     void damagedTranslatorsArePartialOrAbsent_data() {

@@ -1,12 +1,15 @@
 // The resource folder as the build leaves it: every resource the program asks for is there,
 // every picture a layout or skin names exists and is used, the named ids are the program's,
 // and the keyboard's coordinates name real keys.
+#include <QFile>
 #include <QImage>
 #include <QTest>
+#include <QtEndian>
 
 #include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "KitFixture.h"
 #include "TestMain.h"
@@ -114,6 +117,44 @@ std::vector<std::wstring> RequiredResources() {
     return names;
 }
 
+// The filter type of each row of an RGBA or palette PNG file; empty when the file is neither.
+std::vector<int> RowFilters(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    const auto number = [&bytes](qsizetype at) {
+        return qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData() + at));
+    };
+    quint32 width = 0;
+    quint32 height = 0;
+    quint32 pixelBits = 0;
+    QByteArray stream;
+    for (qsizetype at = 8; at + 12 <= bytes.size();) {
+        const quint32 length = number(at);
+        const QByteArray type = bytes.mid(at + 4, 4);
+        if (type == "IHDR") {
+            width = number(at + 8);
+            height = number(at + 12);
+            const int channels = bytes[at + 17] == 6 ? 4 : bytes[at + 17] == 3 ? 1 : 0;
+            pixelBits = static_cast<quint32>(bytes[at + 16] * channels);
+        } else if (type == "IDAT") {
+            stream += bytes.mid(at + 8, length);
+        }
+        at += 12 + static_cast<qsizetype>(length);
+    }
+    const quint32 rowBytes = 1 + (pixelBits * width + 7) / 8;
+    QByteArray sized(4, '\0');
+    qToBigEndian<quint32>(rowBytes * height, sized.data());
+    const QByteArray pixels = qUncompress(sized + stream);
+    std::vector<int> filters;
+    for (qsizetype row = 0; pixelBits && width && row < pixels.size(); row += rowBytes) {
+        filters.push_back(pixels[row]);
+    }
+    return filters;
+}
+
 QString Q(const std::wstring& text) {
     return kit::ToQString(text);
 }
@@ -135,16 +176,28 @@ private slots:
         }
     }
 
-    void everyPictureOfTheIndexLoads() {
+    void everyPictureLoadsUnfilteredAndA2xOneHasItsTwin() {
         UiresSession session;
         pugi::xml_document index;
         QVERIFY(index.load_file((UiresDir() + "/uires.idx").toStdString().c_str()));
         int pictures = 0;
         for (const auto& entry : index.document_element().children()) {
             const QString path = QString::fromUtf8(entry.attribute("path").value());
-            if (path.endsWith(".png")) {
-                QVERIFY2(!QImage(UiresDir() + "/" + path).isNull(), qPrintable(path));
-                ++pictures;
+            if (!path.endsWith(".png")) {
+                continue;
+            }
+            const QImage picture(UiresDir() + "/" + path);
+            QVERIFY2(!picture.isNull(), qPrintable(path));
+            ++pictures;
+            // Rows without a filter decode in less than half the work.
+            const std::vector<int> filters = RowFilters(UiresDir() + "/" + path);
+            QCOMPARE(filters.size(), static_cast<std::size_t>(picture.height()));
+            QVERIFY2(std::all_of(filters.begin(), filters.end(), [](int f) { return f == 0; }),
+                     qPrintable(path));
+            // Normal screens load the twin drawn at 1x.
+            if (path.endsWith("@2x.png")) {
+                const QString twin = QString(path).replace("@2x.png", ".png");
+                QCOMPARE(QImage(UiresDir() + "/" + twin).size() * 2, picture.size());
             }
         }
         QVERIFY(pictures >= 38);

@@ -15,7 +15,8 @@ namespace uiresgen {
 using StatePainter = std::function<void(QPainter& painter, const QRectF& cell, int state)>;
 
 // One picture file: `states` cells of `cell` logical pixels side by side, drawn at `scale`.
-// Pictures at scale 2 go to "<name>@2x.png", which Qt loads with a device pixel ratio of 2.
+// Pictures at scale 2 go to "<name>@2x.png", which Qt loads with a device pixel ratio of 2, and
+// get a twin "<name>.png" drawn at scale 1 (Qt's naming of the two).
 struct PictureSpec {
     QString name;  // path under the output folder, without ".png"
     QSize cell;

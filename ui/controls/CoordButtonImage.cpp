@@ -27,10 +27,10 @@ bool CoordButtonImage::SetAttribute(std::wstring_view name, std::wstring_view va
         return SetImageAttribute(background_, value);
     }
     if (kit::IEquals(name, L"chking")) {
-        return SetImageAttribute(hoverImage_, value);
+        return SetPartAttribute(hoverImage_, value);
     }
     if (kit::IEquals(name, L"chked")) {
-        return SetImageAttribute(checkedImage_, value);
+        return SetPartAttribute(checkedImage_, value);
     }
     if (kit::IEquals(name, L"crdxml")) {
         kit::SApplication* app = kit::SApplication::Current();
@@ -54,6 +54,26 @@ bool CoordButtonImage::SetImageAttribute(QPixmap& image, std::wstring_view refer
     image = loaded;
     update();
     return true;
+}
+
+bool CoordButtonImage::SetPartAttribute(PartImage& part, std::wstring_view reference) {
+    kit::SApplication* app = kit::SApplication::Current();
+    if (!app || app->Resources().FilePath(reference).empty()) {
+        return false;
+    }
+    part = {std::wstring(reference), QPixmap()};
+    update();
+    return true;
+}
+
+const QPixmap& CoordButtonImage::Decoded(PartImage& part) {
+    kit::SApplication* app = kit::SApplication::Current();
+    if (part.image.isNull() && !part.reference.empty() && app) {
+        part.image = app->LoadImage(part.reference);
+        // A picture that does not load is asked for once (the kit traces it).
+        part.reference.clear();
+    }
+    return part.image;
 }
 
 void CoordButtonImage::OnCreate() {
@@ -146,7 +166,11 @@ void CoordButtonImage::paintEvent(QPaintEvent*) {
     if (!background_.isNull()) {
         painter.drawPixmap(rect(), background_);
     }
-    const auto drawParts = [this, &painter](const QPixmap& image, auto marked) {
+    const auto drawParts = [this, &painter](PartImage& part, auto marked) {
+        if (std::none_of(keys_.begin(), keys_.end(), marked)) {
+            return;
+        }
+        const QPixmap& image = Decoded(part);
         if (image.isNull()) {
             return;
         }

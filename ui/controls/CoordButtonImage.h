@@ -3,6 +3,7 @@
 #include <QPixmap>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ui/controls/CoordKey.h"
@@ -55,9 +56,18 @@ private:
     static unsigned KeyFlags(const QMouseEvent& event);
     static QColor ToQColor(std::uint32_t color);
 
+    // The picture of hovered or checked keys, decoded when a key first shows it: many starts
+    // never need one, and the keyboard pictures are the largest of the window.
+    struct PartImage {
+        std::wstring reference;
+        QPixmap image;
+    };
+    bool SetPartAttribute(PartImage& part, std::wstring_view reference);
+    static const QPixmap& Decoded(PartImage& part);
+
     QPixmap background_;
-    QPixmap hoverImage_;
-    QPixmap checkedImage_;
+    PartImage hoverImage_;
+    PartImage checkedImage_;
     std::vector<CoordKey> keys_;
     std::uint32_t defaultColor_ = kDefaultColor;
     int selectionType_ = 0;

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "platform/Trace.h"
+#include "ui/kit/PictureFile.h"
 #include "ui/kit/SHostWnd.h"
 #include "ui/kit/StandardControls.h"
 #include "ui/kit/Text.h"
@@ -66,15 +67,14 @@ QPixmap SApplication::LoadImage(std::wstring_view reference) {
         return cached->second;
     }
     const std::wstring path = resources_.FilePath(reference);
+    // The highest ratio of all screens, so that a window moved to the sharpest one stays sharp.
+    const PictureFile file = ChoosePictureFile(ToQString(path), qApp->devicePixelRatio());
     QPixmap image;
-    if (path.empty() || !image.load(ToQString(path))) {
+    if (path.empty() || !image.load(file.path)) {
         platform::Trace("kit: no image '%s'\n", pugi::as_utf8(std::wstring(reference)).c_str());
         return {};
     }
-    // Pictures drawn at twice the size for sharp high-density screens say so in their name.
-    if (path.find(L"@2x.") != std::wstring::npos) {
-        image.setDevicePixelRatio(2.0);
-    }
+    image.setDevicePixelRatio(file.ratio);
     images_.emplace(std::wstring(reference), image);
     return image;
 }

@@ -15,11 +15,12 @@ QIcon LoadIcon(std::wstring_view name) {
     if (!app) {
         return {};
     }
-    std::wstring path = app->Resources().FilePath(name);
-    if (path.empty()) {
-        path = app->Resources().FilePath(L"ICON", name);
-    }
-    return path.empty() ? QIcon() : QIcon(ToQString(path));
+    // Through the kit's image cache: the icon is set twice while the window is built.
+    const std::wstring reference = app->Resources().FilePath(name).empty()
+                                       ? L"ICON:" + std::wstring(name)
+                                       : std::wstring(name);
+    const QPixmap image = app->LoadImage(reference);
+    return image.isNull() ? QIcon() : QIcon(image);
 }
 
 }  // namespace

@@ -55,21 +55,20 @@ void SSkin::Draw(QPainter& painter, const QRect& target, int state) const {
     qDrawBorderPixmap(&painter, target, margins_, image_, source, Scaled(margins_, ratio));
 }
 
-void SkinPool::Load(const pugi::xml_node& root, const ImageLoader& loadImage) {
+void SkinPool::Load(const pugi::xml_node& root, ImageLoader loadImage) {
+    loadImage_ = std::move(loadImage);
     for (const auto& entry : root.children()) {
         if (entry.type() != pugi::node_element) {
             continue;
         }
         const std::wstring name = Widen(entry.attribute("name").value());
-        const QPixmap image = loadImage(Widen(entry.attribute("src").value()));
-        if (name.empty() || image.isNull()) {
-            platform::Trace("kit: skin '%s' has no name or no image\n",
-                            entry.attribute("name").value());
+        if (name.empty()) {
+            platform::Trace("kit: a skin of the table has no name\n");
             continue;
         }
-        const int states = std::max(entry.attribute("states").as_int(1), 1);
-        Add(name, std::make_shared<SSkin>(image, states, entry.attribute("vertical").as_bool(),
-                                          ParseMargins(entry.attribute("margin").value())));
+        entries_[name] = {
+            Widen(entry.attribute("src").value()), std::max(entry.attribute("states").as_int(1), 1),
+            entry.attribute("vertical").as_bool(), ParseMargins(entry.attribute("margin").value())};
     }
 }
 
@@ -77,9 +76,25 @@ void SkinPool::Add(const std::wstring& name, SkinPtr skin) {
     skins_[name] = std::move(skin);
 }
 
-SkinPtr SkinPool::Find(std::wstring_view name) const {
-    const auto found = skins_.find(name);
-    return found == skins_.end() ? nullptr : found->second;
+SkinPtr SkinPool::Find(std::wstring_view name) {
+    if (const auto found = skins_.find(name); found != skins_.end()) {
+        return found->second;
+    }
+    const auto entry = entries_.find(name);
+    if (entry == entries_.end()) {
+        return nullptr;
+    }
+    const Entry wanted = entry->second;
+    const std::wstring key = entry->first;
+    entries_.erase(entry);
+    const QPixmap image = loadImage_ ? loadImage_(wanted.image) : QPixmap();
+    if (image.isNull()) {
+        platform::Trace("kit: skin '%s' has no image\n", pugi::as_utf8(key).c_str());
+        return nullptr;
+    }
+    auto skin = std::make_shared<SSkin>(image, wanted.states, wanted.vertical, wanted.margins);
+    Add(key, skin);
+    return skin;
 }
 
 }  // namespace kit

@@ -42,16 +42,27 @@ using SkinPtr = std::shared_ptr<const SSkin>;
 // The skin table ("values:skin"):
 //   <skin><imglist name="btn" src="main:btn_png" states="4" vertical="0"/>
 //         <imgframe name="box" src="main:box_png" states="2" margin="8,8,8,8"/></skin>
-// (margin: left, top, right, bottom).
+// (margin: left, top, right, bottom). A skin's image is loaded when the skin is first asked
+// for, so that the pictures of windows not yet open cost nothing at start-up.
 class SkinPool {
 public:
     using ImageLoader = std::function<QPixmap(std::wstring_view reference)>;
 
-    void Load(const pugi::xml_node& root, const ImageLoader& loadImage);
+    void Load(const pugi::xml_node& root, ImageLoader loadImage);
     void Add(const std::wstring& name, SkinPtr skin);
-    SkinPtr Find(std::wstring_view name) const;
+    // Null (traced when the table names it) when there is no such skin or its image is missing.
+    SkinPtr Find(std::wstring_view name);
 
 private:
+    struct Entry {
+        std::wstring image;
+        int states = 1;
+        bool vertical = false;
+        QMargins margins;
+    };
+
+    ImageLoader loadImage_;
+    std::map<std::wstring, Entry, std::less<>> entries_;
     std::map<std::wstring, SkinPtr, std::less<>> skins_;
 };
 
