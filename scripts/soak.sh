@@ -78,9 +78,9 @@ start_program() {
     write_records
     QT_QPA_PLATFORM=xcb "$program/vhidkey" >"$log" 2>&1 &
     app_pid=$!
-    for _ in $(seq 200); do grep -q "vhidkey: running" "$log" && break; sleep 0.05; done
+    for _ in $(seq 200); do grep -qs "vhidkey: running" "$log" && break; sleep 0.05; done
     sleep 0.5
-    if ! kill -0 "$app_pid" 2>/dev/null || ! grep -q "vhidkey: running" "$log"; then
+    if ! kill -0 "$app_pid" 2>/dev/null || ! grep -qs "vhidkey: running" "$log"; then
         echo "soak: the program did not start (start $starts); its output:" >&2
         cat "$log" >&2
         exit 1
