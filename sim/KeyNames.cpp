@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "keymap/KeyCodeTable.h"
+
 namespace sim {
 namespace {
 
@@ -109,11 +111,24 @@ const std::vector<NamedKey>& Table() {
     return table;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
+template <typename Char>
+bool SameName(std::basic_string_view<Char> a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](Char x, char y) {
+        return x >= 0 && x < 0x80 &&
+               std::tolower(static_cast<unsigned char>(x)) ==
+                   std::tolower(static_cast<unsigned char>(y));
     });
+}
+
+// The names the program shows ("Left Control", "Return", "System Power"), so that a key can
+// be typed as the key function dialog names it.
+std::optional<uint32_t> ProgramKeyCode(std::string_view text) {
+    for (const KeyCodeRow& row : KeyCodeTable::Rows()) {
+        if (!row.name.empty() && SameName(row.name, text)) {
+            return MakeKeyCode(row.page, row.usage);
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<uint32_t> ParseNumber(std::string_view text) {
@@ -134,9 +149,12 @@ std::optional<uint32_t> ParseNumber(std::string_view text) {
 
 std::optional<uint32_t> ParseKey(std::string_view text) {
     for (const NamedKey& key : Table()) {
-        if (SameName(key.name, text)) {
+        if (SameName(std::string_view(key.name), text)) {
             return key.code;
         }
+    }
+    if (const auto code = ProgramKeyCode(text)) {
+        return code;
     }
     std::optional<uint32_t> code = ParseNumber(text);
     if (!code || (*code & 0xFFFF) == 0 || (*code >> 16) > 0xFF) {

@@ -17,7 +17,8 @@ constexpr uint32_t KeyCode(uint32_t page, uint32_t usage) {
     return page << 16 | usage;
 }
 
-// A name (any case: "A", "left ctrl") or a number ("0x70004", "458756"). A number without a
+// A name (any case: "A", "left ctrl", or a name of the program's key code table such as
+// "Left Control" or "Return") or a number ("0x70004", "458756"). A number without a
 // usage page is a keyboard usage ("0x04" is "A"). Pages must fit the filter's 8-bit field.
 std::optional<uint32_t> ParseKey(std::string_view text);
 

@@ -26,6 +26,9 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"System Sleep", 0x10082}, NameCase{"0x70004", 0x70004},
                     NameCase{"0x04", 0x70004}, NameCase{"458756", 0x70004},
                     NameCase{"0xc00e9", 0xC00E9},
+                    // The program's own names.
+                    NameCase{"Left Control", 0x700E0}, NameCase{"return", 0x70028},
+                    NameCase{"System Power", 0x10081}, NameCase{"Mouse Left", 0x10001},
                     // No usage, a page wider than the filter's 8 bits, or no key at all.
                     NameCase{"0x70000", std::nullopt}, NameCase{"0x1000004", std::nullopt},
                     NameCase{"", std::nullopt}, NameCase{"0x", std::nullopt},
