@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include "platform/Trace.h"
 
 namespace drivercore {
 namespace {
@@ -18,12 +21,17 @@ uint64_t Tag(int fd, uint64_t generation) {
     return generation << 32 | static_cast<uint32_t>(fd);
 }
 
+// A descriptor epoll refuses (a regular file, say) would never call back: said, not hidden.
 bool Register(int epollFd, int fd, short events, uint64_t tag) {
     epoll_event event{};
     event.events = static_cast<uint16_t>(events);
     event.data.u64 = tag;
-    return epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event) == 0 ||
-           (errno == EEXIST && epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &event) == 0);
+    if (epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event) == 0 ||
+        (errno == EEXIST && epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &event) == 0)) {
+        return true;
+    }
+    platform::Trace("event loop: cannot watch descriptor %d: %s\n", fd, std::strerror(errno));
+    return false;
 }
 
 }  // namespace
