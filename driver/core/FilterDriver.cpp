@@ -157,14 +157,31 @@ void FilterDriver::KeyboardGone() {
 
 bool FilterDriver::InjectKey(uint32_t code, bool pressed) {
     const bool systemHeld = systemDown_.count(code) != 0;
-    const int reported = Report(EncodeRecord(code, pressed));
     const bool withheld = Withhold(code, pressed);
-    if (!pressed && !withheld && !systemHeld) {
-        trace_.OnStrayRelease(code, reported);
-        return false;
+    const KeyReport key{code, pressed, withheld, !pressed && !withheld && !systemHeld};
+    if (holdingReports_) {
+        heldReports_.push_back(key);
+    } else {
+        Tell(key);
     }
-    trace_.OnKey(code, pressed, withheld, reported);
-    return !withheld;
+    return !withheld && !key.stray;
+}
+
+void FilterDriver::ReleaseReports() {
+    holdingReports_ = false;
+    for (const KeyReport& key : heldReports_) {
+        Tell(key);
+    }
+    heldReports_.clear();
+}
+
+void FilterDriver::Tell(const KeyReport& key) {
+    const int reported = Report(EncodeRecord(key.code, key.pressed));
+    if (key.stray) {
+        trace_.OnStrayRelease(key.code, reported);
+    } else {
+        trace_.OnKey(key.code, key.pressed, key.withheld, reported);
+    }
 }
 
 int FilterDriver::Report(const std::vector<uint8_t>& record) {

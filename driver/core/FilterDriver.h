@@ -60,6 +60,11 @@ public:
 
     // A key of the keyboard went down or up. True when it reached the system.
     bool InjectKey(uint32_t code, bool pressed);
+    // While held, keys are decided at once but told to the clients only at the release, in
+    // their order: the daemon hands a frame to the system before it spends anything on the
+    // reports.
+    void HoldReports() { holdingReports_ = true; }
+    void ReleaseReports();
     // The keyboard left (unplugged or restarting): every key it held comes up. The system
     // gets the releases of the keys it saw go down, the monitoring clients those of the keys
     // they were told of, and the withheld presses are forgotten.
@@ -71,6 +76,12 @@ public:
     std::size_t clientCount() const { return clients_.size(); }
 
 private:
+    struct KeyReport {
+        uint32_t code;
+        bool pressed;
+        bool withheld;
+        bool stray;  // a release that was neither withheld nor down at the system
+    };
     struct Client {
         bool monitoring = false;
         std::deque<uint32_t> pending;  // next-key request ids, oldest first
@@ -85,6 +96,7 @@ private:
     bool SetDivertedKeys(const std::vector<uint8_t>& input);
     bool IsDiverted(uint32_t code) const;
     bool Withhold(uint32_t code, bool pressed);
+    void Tell(const KeyReport& key);
     int Report(const std::vector<uint8_t>& record);
     static void StartMonitoring(Client& client);
 
@@ -94,6 +106,8 @@ private:
     std::array<FilterKeyRecord, filterproto::kDivertedListSlots> diverted_{};
     std::set<uint32_t> withheldDown_;  // a withheld press keeps its release withheld
     std::set<uint32_t> systemDown_;    // a press the system saw keeps its release there too
+    bool holdingReports_ = false;
+    std::vector<KeyReport> heldReports_;
 };
 
 }  // namespace drivercore

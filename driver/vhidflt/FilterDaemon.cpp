@@ -106,7 +106,7 @@ void FilterDaemon::Rescan() {
             continue;
         }
         Source& added = *sources_.emplace(path, std::move(source)).first->second;
-        loop_.Watch(added.evdev.fd(), POLLIN, [this, path](short) { OnSourceReadable(path); });
+        loop_.Watch(added.evdev.fd(), POLLIN, [this, &added](short) { OnSourceReadable(added); });
         TryGrab(added);
     }
 }
@@ -158,26 +158,24 @@ UinputMirror* FilterDaemon::MirrorFor(const EvdevSource& evdev) {
     return mirrors_.emplace(identity, std::move(mirror)).first->second.get();
 }
 
-void FilterDaemon::OnSourceReadable(const std::string& path) {
-    const auto it = sources_.find(path);
-    if (it == sources_.end()) {
-        return;
-    }
-    Source& source = *it->second;
-    std::vector<input_event> events;
-    const bool alive = source.evdev.Read(events);
+// Called only while the source is watched, so `source` is alive. The frame goes to the system
+// before anything is spent on the clients: their reports and answers wait until it is out.
+void FilterDaemon::OnSourceReadable(Source& source) {
+    events_.clear();
+    const bool alive = source.evdev.Read(events_);
     if (source.grabbed) {
-        // The system gets its keys first; the program hears of them right after.
         server_.HoldAnswers();
-        for (const input_event& event : events) {
+        server_.driver().HoldReports();
+        for (const input_event& event : events_) {
             source.filter->OnEvent(event.type, event.code, event.value);
         }
+        server_.driver().ReleaseReports();
         server_.ReleaseAnswers();
     } else {
         TryGrab(source);  // the system had these; maybe the last key just came up
     }
     if (!alive) {
-        Remove(path);
+        Remove(std::string(source.evdev.path()));  // a copy: Remove destroys the source
     }
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "driver/core/EventLoop.h"
 #include "driver/core/FilterServer.h"
@@ -46,7 +47,7 @@ private:
     void Rescan();
     bool IsKeyboardNode(const std::string& name) const;
     void OnUevent();
-    void OnSourceReadable(const std::string& path);
+    void OnSourceReadable(Source& source);
     void TryGrab(Source& source);
     UinputMirror* MirrorFor(const EvdevSource& evdev);
     void OnMirrorReadable(const std::string& identity);
@@ -63,6 +64,7 @@ private:
     platform::UniqueFd uevents_;
     std::map<std::string, std::unique_ptr<Source>> sources_;        // by node path
     std::map<std::string, std::unique_ptr<UinputMirror>> mirrors_;  // by NodeIdentity()
+    std::vector<input_event> events_;  // the frame being read, kept to spare an allocation a key
 };
 
 }  // namespace vhidflt

@@ -117,6 +117,30 @@ TEST_F(FilterDriverTest, APendingRequestIsCompletedByTheNextKey) {
               (std::vector<SentAnswer>{{1, 8, filterproto::kCompleted, {0x04, 0x00, 0x07, 0x00}}}));
 }
 
+TEST_F(FilterDriverTest, HeldReportsAreToldAtTheReleaseInTheirOrder) {
+    Request(1, filterproto::kSetDivertedKeys, DivertedList({kB}));
+    answers_.Take();
+    AskNextKey(2);
+    AskNextKey(3);
+    driver_.HoldReports();
+    EXPECT_TRUE(driver_.InjectKey(kA, true));  // decided at once, told later
+    EXPECT_FALSE(driver_.InjectKey(kB, true));
+    EXPECT_FALSE(driver_.InjectKey(kVolumeUp, false));  // stray: nothing to pass on
+    EXPECT_TRUE(answers_.Take().empty());
+    EXPECT_TRUE(trace_.system.empty());
+    driver_.ReleaseReports();
+    EXPECT_EQ(answers_.Take(),
+              (std::vector<SentAnswer>{{1, 2, filterproto::kCompleted, {0x04, 0x00, 0x07, 0x01}},
+                                       {1, 3, filterproto::kCompleted, {0x05, 0x00, 0x07, 0x01}}}));
+    EXPECT_EQ(trace_.system, (std::vector<std::pair<uint32_t, bool>>{{kA, true}}));
+    AskNextKey(4);  // the stray release was queued after them
+    EXPECT_EQ(answers_.Take(),
+              (std::vector<SentAnswer>{{1, 4, filterproto::kCompleted, {0xE9, 0x00, 0x0C, 0x00}}}));
+    driver_.InjectKey(kA, false);  // no longer held: told at once
+    AskNextKey(5);
+    EXPECT_EQ(answers_.Take().size(), 1u);
+}
+
 TEST_F(FilterDriverTest, KeysAreReportedOnlyWhileAClientMonitors) {
     driver_.InjectKey(kA, true);
     AskNextKey(1);
