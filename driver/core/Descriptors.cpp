@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "driver/core/VirtualInputReport.h"
+
 namespace drivercore {
 namespace {
 
@@ -106,15 +108,31 @@ Descriptor VirtualControlDescriptor() {
     };
 }
 
+// The keyboard's bitmap in chunks of 32 usages, one report each (see VirtualInputReports).
+Descriptor VirtualKeyboardCollection() {
+    Descriptor keyboard = {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01};  // generic desktop, keyboard
+    for (std::size_t chunk = 0; chunk < kKeyChunks; ++chunk) {
+        const auto first = static_cast<uint8_t>(chunk * kKeyChunkBytes * 8);
+        const Descriptor report = {
+            0x85, static_cast<uint8_t>(kFirstKeyChunkId + chunk),  // report id
+            0x05, 0x07,
+            0x19, first,
+            0x29, static_cast<uint8_t>(first + 31),  // 32 usages
+            0x15, 0x00,
+            0x25, 0x01,
+            0x75, 0x01,
+            0x95, 0x20,
+            0x81, 0x02,  // one bit each
+        };
+        keyboard.insert(keyboard.end(), report.begin(), report.end());
+    }
+    keyboard.push_back(0xC0);
+    return keyboard;
+}
+
 Descriptor VirtualInputDescriptor() {
-    const Descriptor keyboard = {
-        0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x85, 0x01,        // keyboard, report id 1
-        0x75, 0x08, 0x95, 0x01, 0x81, 0x01,                    //   pad byte
-        0x05, 0x07, 0x19, 0x00, 0x29, 0xFF, 0x15, 0x00,        //   usage 0..255 bitmap
-        0x25, 0x01, 0x75, 0x01, 0x96, 0x00, 0x01, 0x81, 0x02,  //
-        0xC0,
-    };
-    return Join({keyboard, MouseCollection(2), ConsumerCollection(3), SystemControlCollection(4)});
+    return Join({VirtualKeyboardCollection(), MouseCollection(2), ConsumerCollection(3),
+                 SystemControlCollection(4)});
 }
 
 Descriptor VirtualDeviceDescriptor() {

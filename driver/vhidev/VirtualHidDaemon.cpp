@@ -90,12 +90,12 @@ void VirtualHidDaemon::OnInputEvent() {
 void VirtualHidDaemon::OnOutput(const uhid_event& event) {
     const auto& output = event.u.output;
     const std::size_t size = std::min<std::size_t>(output.size, sizeof output.data);
-    const auto input = drivercore::InputReportFor(output.data, size);
-    if (!input) {
+    const auto inputs = reports_.For(output.data, size);
+    if (!inputs) {
         platform::Trace("vhidev: refused a malformed report of %zu bytes\n", size);
         return;
     }
-    input_.SendInput(*input);
+    Send(*inputs);
 }
 
 // Neither device has a feature report: every request is answered at once with EIO, so that a
@@ -109,8 +109,14 @@ void VirtualHidDaemon::AnswerFeatureRequest(drivercore::UhidNode& node, const uh
 }
 
 void VirtualHidDaemon::ReleaseAll() {
-    for (const auto& report : drivercore::ReleaseReports()) {
-        input_.SendInput(report);
+    Send(reports_.Release());
+}
+
+void VirtualHidDaemon::Send(const std::vector<drivercore::VirtualInputReports::Report>& inputs) {
+    for (const auto& input : inputs) {
+        if (!input_.SendInput(input)) {
+            reports_.Forget();
+        }
     }
 }
 

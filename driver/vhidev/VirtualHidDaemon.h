@@ -2,6 +2,7 @@
 
 #include "driver/core/EventLoop.h"
 #include "driver/core/UhidNode.h"
+#include "driver/core/VirtualInputReport.h"
 
 namespace vhidev {
 
@@ -25,10 +26,12 @@ private:
     void OnOutput(const uhid_event& event);
     void AnswerFeatureRequest(drivercore::UhidNode& node, const uhid_event& event);
     void ReleaseAll();
+    void Send(const std::vector<drivercore::VirtualInputReports::Report>& inputs);
 
     drivercore::EventLoop& loop_;
     drivercore::UhidNode control_;
     drivercore::UhidNode input_;
+    drivercore::VirtualInputReports reports_;  // what went out on input_
 };
 
 }  // namespace vhidev

@@ -6,6 +6,7 @@ namespace drivercore {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using Reports = std::vector<Bytes>;
 
 Bytes Output(std::initializer_list<uint8_t> head, std::size_t length = 64) {
     Bytes report(length, 0);
@@ -13,26 +14,59 @@ Bytes Output(std::initializer_list<uint8_t> head, std::size_t length = 64) {
     return report;
 }
 
-TEST(VirtualInputReportTest, EachSubReportBecomesItsInputReport) {
-    struct Case {
-        Bytes output;
-        Bytes input;
-    };
-    Bytes keyboard(34, 0);
-    keyboard[0] = 1;
-    keyboard[2] = 0x10;  // usage 4
-    const Case cases[] = {
-        {Output({5, 1, 0, 0x10}), keyboard},
+// The keyboard output report with these usages held.
+Bytes KeyboardOutput(std::initializer_list<uint8_t> usages) {
+    Bytes report = Output({5, 1});
+    for (const uint8_t usage : usages) {
+        report[3 + usage / 8] |= static_cast<uint8_t>(1 << (usage % 8));
+    }
+    return report;
+}
+
+Bytes Chunk(uint8_t chunk, std::initializer_list<uint8_t> data) {
+    Bytes report{static_cast<uint8_t>(kFirstKeyChunkId + chunk), 0, 0, 0, 0};
+    std::copy(data.begin(), data.end(), report.begin() + 1);
+    return report;
+}
+
+std::optional<Reports> For(VirtualInputReports& reports, const Bytes& output) {
+    return reports.For(output.data(), output.size());
+}
+
+TEST(VirtualInputReportTest, MouseConsumerAndSystemKeepTheirIdAndPayload) {
+    VirtualInputReports reports;
+    const std::pair<Bytes, Bytes> cases[] = {
         {Output({5, 2, 0x02, 0x30, 0xFF, 0x01}), {2, 0x02, 0x30, 0xFF, 0x01}},
         {Output({5, 3, 0xE9, 0x00}), {3, 0xE9, 0x00}},
         {Output({5, 4, 0x81, 0x00}), {4, 0x81, 0x00}},
         {Output({5, 3, 0xFF, 0x03}), {3, 0xFF, 0x03}},
     };
-    for (const Case& c : cases) {
-        const auto input = InputReportFor(c.output.data(), c.output.size());
-        ASSERT_TRUE(input) << int(c.output[1]);
-        EXPECT_EQ(*input, c.input);
+    for (const auto& [output, input] : cases) {
+        EXPECT_EQ(For(reports, output), Reports{input}) << int(output[1]);
     }
+}
+
+// A key goes out in the chunk of its usage only; a chunk that did not change stays home.
+TEST(VirtualInputReportTest, TheKeyboardSendsOnlyTheChunksThatChanged) {
+    VirtualInputReports reports;
+    EXPECT_EQ(For(reports, KeyboardOutput({0x04})), Reports{Chunk(0, {0x10})});  // A
+    EXPECT_EQ(For(reports, KeyboardOutput({0x04, 0xE1})),                        // left shift
+              Reports{Chunk(7, {0x02})});
+    EXPECT_EQ(For(reports, KeyboardOutput({0x04, 0xE1})), Reports{});
+    EXPECT_EQ(For(reports, KeyboardOutput({0x1D, 0x2C})),  // Z and space; A and shift up
+              (Reports{Chunk(0, {0, 0, 0, 0x20}), Chunk(1, {0, 0x10}), Chunk(7, {})}));
+    EXPECT_EQ(For(reports, KeyboardOutput({})), (Reports{Chunk(0, {}), Chunk(1, {})}));
+}
+
+TEST(VirtualInputReportTest, AfterAFailedSendTheNextKeyboardReportCarriesEveryChunk) {
+    VirtualInputReports reports;
+    For(reports, KeyboardOutput({0x04}));
+    reports.Forget();
+    const auto sent = For(reports, KeyboardOutput({0x04}));
+    ASSERT_TRUE(sent);
+    ASSERT_EQ(sent->size(), kKeyChunks);
+    EXPECT_EQ(sent->front(), Chunk(0, {0x10}));
+    EXPECT_EQ(For(reports, KeyboardOutput({0x04})), Reports{});
 }
 
 TEST(VirtualInputReportTest, MalformedReportsAreRefused) {
@@ -52,22 +86,27 @@ TEST(VirtualInputReportTest, MalformedReportsAreRefused) {
         paddedKeyboard,
         paddedConsumer,
     };
+    VirtualInputReports reports;
     for (const Bytes& report : refused) {
-        EXPECT_FALSE(InputReportFor(report.data(), report.size()))
+        EXPECT_FALSE(For(reports, report))
             << "sub-report " << int(report[1]) << ", " << report.size() << " bytes";
     }
 }
 
-TEST(VirtualInputReportTest, ReleaseClearsAllFourCollections) {
-    const auto reports = ReleaseReports();
-    ASSERT_EQ(reports.size(), 4u);
-    const std::size_t sizes[] = {34, 5, 3, 3};
-    for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(reports[i].size(), sizes[i]);
-        EXPECT_EQ(reports[i][0], i + 1);
-        EXPECT_TRUE(std::all_of(reports[i].begin() + 1, reports[i].end(),
-                                [](uint8_t b) { return b == 0; }));
+TEST(VirtualInputReportTest, ReleaseClearsEveryChunkAndTheOtherThreeCollections) {
+    VirtualInputReports reports;
+    For(reports, KeyboardOutput({0x04}));
+    const Reports released = reports.Release();
+    ASSERT_EQ(released.size(), kKeyChunks + 3);
+    for (std::size_t i = 0; i < released.size(); ++i) {
+        const Bytes& report = released[i];
+        const bool key = i < kKeyChunks;
+        EXPECT_EQ(report[0], key ? kFirstKeyChunkId + i : i - kKeyChunks + 2);
+        EXPECT_EQ(report.size(), key ? 5u : std::size_t{i == kKeyChunks ? 5u : 3u});
+        EXPECT_TRUE(
+            std::all_of(report.begin() + 1, report.end(), [](uint8_t b) { return b == 0; }));
     }
+    EXPECT_EQ(For(reports, KeyboardOutput({0x04})), Reports{Chunk(0, {0x10})});
 }
 
 }  // namespace
