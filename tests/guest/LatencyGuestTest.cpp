@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -23,7 +24,11 @@
 // emulated keyboard to the key event the system reads, (1) through a plain evdev-to-uinput
 // copy loop, the baseline; (2) through vhidflt's pass-through device; (3) for a re-mapped key,
 // through vhidflt, the program's FilterChannel and VHidev, and vhidev. A figure, printed as
-// "latency figure: ..."; nothing here is timed to pass or fail.
+// "latency figure: ..."; nothing here is timed to pass or fail. The guest script runs it twice:
+// on wall time, where TCG's cost of each switch between processes swamps the work and moves
+// by 2x from one boot to the next, and on instruction-counted time (qemu -icount, one
+// instruction a nanosecond: VHK_GUEST_CLOCK names it), which counts the work done on the path,
+// the kernel's included, and repeats to the microsecond.
 namespace guest {
 namespace {
 
@@ -225,11 +230,13 @@ TEST(LatencyGuestTest, SideBySideFigure) {
     const double copy = Median(baseline.toEvent);
     const double pass = Median(passThrough.toEvent);
     const double remap = Median(remapped.toEvent);
+    const char* clock = std::getenv("VHK_GUEST_CLOCK");
     std::printf(
-        "latency figure (median of %d presses and releases, microseconds, qemu TCG): "
+        "latency figure (median of %d presses and releases, microseconds, %s): "
         "copy loop %.0f; pass-through %.0f (%.2fx, goal 1.5x); re-mapped %.0f (%.2fx, goal "
         "2x)\n",
-        2 * kRounds, copy, pass, pass / copy, remap, remap / copy);
+        2 * kRounds, clock ? clock : "qemu TCG wall time", copy, pass, pass / copy, remap,
+        remap / copy);
     std::printf(
         "latency figure, stages (medians, microseconds): keyboard to the program's observer "
         "%.0f; re-mapped key from keyboard to observer %.0f, to the virtual device's event "

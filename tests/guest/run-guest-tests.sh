@@ -109,13 +109,31 @@ INIT
 chmod +x root/init
 (cd root && find . | cpio -o -H newc --quiet | gzip -1) > initramfs.cpio.gz
 
-rm -f guest.log
-timeout 170 qemu-system-x86_64 -kernel "vmlinux-$version" -initrd initramfs.cpio.gz \
-    -append 'console=ttyS0 quiet panic=-1 no_timer_check' -nographic -no-reboot -m 512 -nic none \
-    < /dev/null | tee guest.log || true
-grep -a 'latency figure' guest.log | tr -d '\r' > "$build/guest-latency.txt" || true
-if ! grep -q 'guest result: 0' guest.log; then
-    echo "guest tests FAILED (log: $cache/guest.log)" >&2
+# boot <log> [qemu option ...] [-- kernel parameter ...]: runs the guest once; true when its
+# tests passed. Kernel parameters of the form NAME=value reach the tests as environment.
+boot() {
+    log=$1
+    shift
+    options=""
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do options="$options $1"; shift; done
+    [ $# -gt 0 ] && shift
+    rm -f "$log"
+    # shellcheck disable=SC2086
+    timeout 170 qemu-system-x86_64 $options -kernel "vmlinux-$version" -initrd initramfs.cpio.gz \
+        -append "console=ttyS0 quiet panic=-1 no_timer_check $*" -nographic -no-reboot -m 512 \
+        -nic none < /dev/null | tee "$log" || true
+    grep -q 'guest result: 0' "$log"
+}
+
+# Every test on wall time, then the latency figure alone on instruction-counted time (one
+# instruction a nanosecond), where it counts the work on each path and repeats exactly.
+status=0
+boot guest.log || status=1
+boot guest-icount.log -icount shift=0 -- GTEST_FILTER='LatencyGuestTest.*' \
+    VHK_GUEST_CLOCK=instruction-counted || status=1
+cat guest.log guest-icount.log | grep -a 'latency figure' | tr -d '\r' > "$build/guest-latency.txt" || true
+if [ "$status" -ne 0 ]; then
+    echo "guest tests FAILED (logs: $cache/guest.log, $cache/guest-icount.log)" >&2
     exit 1
 fi
 echo "guest tests passed"
