@@ -56,10 +56,16 @@ std::optional<FilterConnection::Answer> FilterConnection::Transact(
     cancel.Reset();
     if ((abandon && abandon()) || !AwaitAnswer(*pending, cancel, answerTimeoutMs)) {
         Withdraw(id);
+        Recycle(*pending);
         return std::nullopt;
     }
-    std::lock_guard lock(pendingMutex_);
-    return std::move(pending->answer);
+    std::optional<Answer> answer;
+    {
+        std::lock_guard lock(pendingMutex_);
+        answer = std::move(pending->answer);
+    }
+    Recycle(*pending);
+    return answer;
 }
 
 // True once the request is done (answered, or the connection ended); false on cancel or
@@ -83,22 +89,56 @@ bool FilterConnection::AwaitAnswer(const Pending& pending, EventFd& cancel, int 
         if (ready <= 0) {
             return false;
         }
-        ReadAvailable();  // may be our answer, another waiter's, or the end
+        ReadAvailable(pending);  // may be our answer, another waiter's, or the end
+        if (Finished(pending)) {
+            return true;
+        }
     }
 }
 
+void FilterConnection::SetDone(Pending& pending) {
+    pending.done.Set();
+    pending.doneSet = true;
+}
+
+bool FilterConnection::Finished(const Pending& pending) {
+    std::lock_guard lock(pendingMutex_);
+    return pending.finished;
+}
+
 std::shared_ptr<FilterConnection::Pending> FilterConnection::Register(uint32_t& id) {
-    auto pending = std::make_shared<Pending>();
-    if (!pending->done.valid()) {
-        return nullptr;
-    }
     std::lock_guard lock(pendingMutex_);
     if (closed_) {
         return nullptr;
     }
+    EventFd event = TakeSpareEvent();
+    if (!event.valid()) {
+        return nullptr;
+    }
+    auto pending = std::make_shared<Pending>(std::move(event));
     id = nextId_++;
     pending_[id] = pending;
     return pending;
+}
+
+EventFd FilterConnection::TakeSpareEvent() {
+    if (spareEvents_.empty()) {
+        return EventFd();
+    }
+    EventFd event = std::move(spareEvents_.back());
+    spareEvents_.pop_back();
+    return event;
+}
+
+// The request is out of pending_ by now, so nobody else sets its event any more.
+void FilterConnection::Recycle(Pending& pending) {
+    std::lock_guard lock(pendingMutex_);
+    if (spareEvents_.size() < kMaxSpareEvents) {
+        if (pending.doneSet) {
+            pending.done.Reset();
+        }
+        spareEvents_.push_back(std::move(pending.done));
+    }
 }
 
 void FilterConnection::Forget(uint32_t id) {
@@ -122,8 +162,8 @@ bool FilterConnection::Send(const std::vector<uint8_t>& body) {
 }
 
 // Reads whatever the socket holds. Another waiter may have read it first: then there is
-// nothing, and the caller polls again.
-void FilterConnection::ReadAvailable() {
+// nothing, and the caller polls again. `waiter`'s own answer needs no event: it looks.
+void FilterConnection::ReadAvailable(const Pending& waiter) {
     std::lock_guard reading(readMutex_);
     uint8_t buffer[4096];
     for (;;) {
@@ -140,17 +180,20 @@ void FilterConnection::ReadAvailable() {
         frames_.Append(buffer, static_cast<std::size_t>(got));
         bool broken = frames_.bad();
         while (auto body = frames_.Next()) {
-            broken = broken || !Deliver(*body);
+            broken = broken || !Deliver(*body, waiter);
         }
         if (broken) {
             Shutdown();
             break;
         }
+        if (got < static_cast<ssize_t>(sizeof buffer)) {
+            return;  // all there was; a hang-up shows at the next poll
+        }
     }
     FailAll();
 }
 
-bool FilterConnection::Deliver(const std::vector<uint8_t>& body) {
+bool FilterConnection::Deliver(const std::vector<uint8_t>& body, const Pending& waiter) {
     platform::BodyReader reader(body);
     const uint8_t kind = reader.U8();
     const uint32_t id = reader.U32();
@@ -163,8 +206,12 @@ bool FilterConnection::Deliver(const std::vector<uint8_t>& body) {
     std::lock_guard lock(pendingMutex_);
     const auto it = pending_.find(id);
     if (it != pending_.end()) {
-        it->second->answer = Answer{status, std::move(output)};
-        it->second->done.Set();
+        Pending& pending = *it->second;
+        pending.answer = Answer{status, std::move(output)};
+        pending.finished = true;
+        if (&pending != &waiter) {
+            SetDone(pending);
+        }
         pending_.erase(it);
     }
     return true;
@@ -174,7 +221,8 @@ void FilterConnection::FailAll() {
     std::lock_guard lock(pendingMutex_);
     closed_ = true;
     for (auto& [id, pending] : pending_) {
-        pending->done.Set();
+        pending->finished = true;
+        SetDone(*pending);
     }
     pending_.clear();
 }

@@ -51,23 +51,33 @@ public:
 
 private:
     struct Pending {
-        EventFd done;
+        explicit Pending(EventFd event) : done(std::move(event)) {}
+        EventFd done;           // set when another waiter read the answer, or at the end
+        bool doneSet = false;   // whether `done` was set, so that recycling reads it only then
+        bool finished = false;  // answered, or the connection ended
         std::optional<Answer> answer;
     };
+    // A waiter's event is kept for the next request: no descriptor made and closed per key.
+    static constexpr std::size_t kMaxSpareEvents = 4;
 
     std::shared_ptr<Pending> Register(uint32_t& id);
+    EventFd TakeSpareEvent();  // under pendingMutex_
+    void Recycle(Pending& pending);
     void Forget(uint32_t id);
     void Withdraw(uint32_t id);
     bool Send(const std::vector<uint8_t>& body);
     bool AwaitAnswer(const Pending& pending, EventFd& cancel, int answerTimeoutMs);
-    void ReadAvailable();
-    bool Deliver(const std::vector<uint8_t>& body);
+    static void SetDone(Pending& pending);  // under pendingMutex_
+    bool Finished(const Pending& pending);
+    void ReadAvailable(const Pending& waiter);
+    bool Deliver(const std::vector<uint8_t>& body, const Pending& waiter);
     void FailAll();
 
     platform::UniqueFd socket_;
     std::mutex sendMutex_;
     std::mutex pendingMutex_;
     std::map<uint32_t, std::shared_ptr<Pending>> pending_;
+    std::vector<EventFd> spareEvents_;
     uint32_t nextId_ = 1;
     bool closed_ = false;
     std::mutex readMutex_;  // one reader at a time, for frames_

@@ -4,6 +4,7 @@
 #include <linux/uinput.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -150,6 +151,20 @@ double Median(std::vector<double> samples) {
     return samples[samples.size() / 2];
 }
 
+// The thread that writes the keyboard's reports stands in for the hardware, which takes no
+// CPU time from the code that handles a key. At the lowest priority, whatever a report wakes
+// runs before the writer gets back to its own waiting; at the same priority, the scheduler may
+// finish the writer's system call and poll first, and count them into a path.
+class LowestPriority {
+public:
+    LowestPriority() { ::setpriority(PRIO_PROCESS, thread_, 19); }
+    ~LowestPriority() { ::setpriority(PRIO_PROCESS, thread_, previous_); }
+
+private:
+    const id_t thread_ = static_cast<id_t>(::gettid());
+    const int previous_ = ::getpriority(PRIO_PROCESS, thread_);
+};
+
 // Times of one path over presses and releases: from the keyboard's report to the program's
 // observer (when there is one) and to the event on `reader`.
 struct Stages {
@@ -161,6 +176,7 @@ struct Stages {
 Stages Measure(EmulatedKeyboard& keyboard, EventReader& reader, uint8_t usage, uint16_t key,
                const Remapper* observer = nullptr) {
     Stages stages;
+    const LowestPriority writer;
     const std::size_t firstArrival = observer ? observer->count() : 0;
     for (int round = 0; round < kRounds; ++round) {
         for (const int pressed : {1, 0}) {
