@@ -1,14 +1,19 @@
 #include "driver/core/DaemonProcess.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+#include "platform/Trace.h"
 
 namespace drivercore {
 
@@ -52,6 +57,16 @@ std::optional<pid_t> LivePid(const std::string& path) {
     }
     const long pid = std::strtol(text, nullptr, 10);
     return pid > 1 ? std::optional<pid_t>(static_cast<pid_t>(pid)) : std::nullopt;
+}
+
+bool RunAtRealTimePriority(const char* daemon) {
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    if (::sched_setscheduler(0, SCHED_FIFO, &param) == 0) {
+        return true;
+    }
+    platform::Trace("%s: runs at the default priority (%s)\n", daemon, std::strerror(errno));
+    return false;
 }
 
 platform::UniqueFd StopSignals() {

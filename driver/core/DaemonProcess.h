@@ -24,6 +24,13 @@ platform::UniqueFd ClaimPidFile(const std::string& path);
 // The pid of the live daemon that holds the file, nullopt when none does.
 std::optional<pid_t> LivePid(const std::string& path);
 
+// Lets the daemon run the moment it is woken, ahead of every ordinary thread (SCHED_FIFO at
+// the lowest real-time priority). For vhidev: the program's thread that writes a key to it
+// carries on with its next request after the write, and at the default policy the scheduler
+// lets it, so the key waits. The daemon's work per wake-up is one bounded read and write. Traced
+// and false where it is refused (not root); the daemon then runs as it is.
+bool RunAtRealTimePriority(const char* daemon);
+
 // Blocks SIGTERM, SIGINT and SIGHUP and gives a signalfd that becomes readable when one comes.
 platform::UniqueFd StopSignals();
 

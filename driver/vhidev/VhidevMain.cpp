@@ -22,6 +22,7 @@ int main() {
         platform::Trace("vhidev: already running\n");
         return 0;
     }
+    drivercore::RunAtRealTimePriority("vhidev");
     drivercore::EventLoop loop;
     vhidev::VirtualHidDaemon daemon(loop);
     if (!loop.ok() || !daemon.Start()) {

@@ -57,6 +57,15 @@ void Daemons::Kill(const std::string& daemon, int signal) {
     }
 }
 
+pid_t Daemons::Pid(const std::string& daemon) const {
+    for (const auto& [name, pid] : running_) {
+        if (name == daemon) {
+            return pid;
+        }
+    }
+    return -1;
+}
+
 std::string ConfigPath() {
     return ProgramDir() + "/config.xml";
 }

@@ -21,6 +21,8 @@ public:
     bool StartVhidev();
     bool StartVhidflt(const std::vector<std::string>& arguments = {});
     void Kill(const std::string& daemon, int signal);
+    // The pid of a running daemon, -1 when it is not running.
+    pid_t Pid(const std::string& daemon) const;
 
     const std::string& root() const { return root_; }
     std::string filterSocket() const { return root_ + "/vhidflt"; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <unistd.h>
 
 #include <csignal>
@@ -61,6 +63,11 @@ TEST_F(VhidevGuestTest, WritesBecomeInputEventsAndReleaseAllLetsGo) {
         EXPECT_TRUE(reader.WaitFor(EV_KEY, usage.key, 0)) << "key " << usage.key;
     }
     EXPECT_TRUE(reader.HeldKeys().empty());
+}
+
+// A key written to it goes out at once, not after the writer's next steps.
+TEST_F(VhidevGuestTest, TheDaemonRunsAheadOfOrdinaryThreads) {
+    EXPECT_EQ(::sched_getscheduler(daemons_.Pid("vhidev")), SCHED_FIFO);
 }
 
 TEST_F(VhidevGuestTest, AMalformedReportMovesNothing) {
