@@ -112,17 +112,19 @@ Descriptor VirtualControlDescriptor() {
 Descriptor VirtualKeyboardCollection() {
     Descriptor keyboard = {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01};  // generic desktop, keyboard
     for (std::size_t chunk = 0; chunk < kKeyChunks; ++chunk) {
+        const auto id = static_cast<uint8_t>(kFirstKeyChunkId + chunk);
         const auto first = static_cast<uint8_t>(chunk * kKeyChunkBytes * 8);
+        const auto last = static_cast<uint8_t>(first + kKeyChunkBytes * 8 - 1);
         const Descriptor report = {
-            0x85, static_cast<uint8_t>(kFirstKeyChunkId + chunk),  // report id
-            0x05, 0x07,
-            0x19, first,
-            0x29, static_cast<uint8_t>(first + 31),  // 32 usages
-            0x15, 0x00,
-            0x25, 0x01,
-            0x75, 0x01,
-            0x95, 0x20,
-            0x81, 0x02,  // one bit each
+            0x85, id,     // report id
+            0x05, 0x07,   // usage page (keyboard)
+            0x19, first,  // usage minimum
+            0x29, last,   // usage maximum
+            0x15, 0x00,   // logical minimum 0
+            0x25, 0x01,   // logical maximum 1
+            0x75, 0x01,   // report size 1
+            0x95, 0x20,   // report count 32
+            0x81, 0x02,   // input (data, variable, absolute)
         };
         keyboard.insert(keyboard.end(), report.begin(), report.end());
     }
