@@ -22,9 +22,16 @@ public:
     void Close() { server_.Close(); }
     // Ends every client's connection, as a driver that went away and came back.
     void DropClients() { server_.DropAll(); }
-    // Answers made meanwhile wait until released (see UnixServer::HoldSends).
-    void HoldAnswers() { server_.HoldSends(); }
-    void ReleaseAnswers() { server_.ReleaseSends(); }
+    // Key reports and answers made meanwhile are built and sent only when released (see
+    // FilterDriver::HoldReports and UnixServer::HoldSends), in their order.
+    void HoldAnswers() {
+        server_.HoldSends();
+        driver_.HoldReports();
+    }
+    void ReleaseAnswers() {
+        driver_.ReleaseReports();
+        server_.ReleaseSends();
+    }
     FilterDriver& driver() { return driver_; }
     const FilterDriver& driver() const { return driver_; }
 

@@ -165,11 +165,9 @@ void FilterDaemon::OnSourceReadable(Source& source) {
     const bool alive = source.evdev.Read(events_);
     if (source.grabbed) {
         server_.HoldAnswers();
-        server_.driver().HoldReports();
         for (const input_event& event : events_) {
             source.filter->OnEvent(event.type, event.code, event.value);
         }
-        server_.driver().ReleaseReports();
         server_.ReleaseAnswers();
     } else {
         TryGrab(source);  // the system had these; maybe the last key just came up
