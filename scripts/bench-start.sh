@@ -7,7 +7,8 @@
 # Goals: < 300 ms, < 60 MB, < 0.5 % of a core, < 50 wake-ups/s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ -f build/build.ninja ] || cmake -S . -B build -G Ninja >/dev/null
+export CCACHE_BASEDIR=$PWD
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build build -j "$(nproc)" --target vhidkey vhidsim vhk_uires >/dev/null
 bin=$PWD/build/bin
 idle_seconds=${BENCH_IDLE_SECONDS:-60}

@@ -14,10 +14,9 @@ corpus=tests/fuzz/corpus
 . scripts/packages.sh
 install_packages "${VHK_PACKAGES[@]}" "${VHK_FUZZ_PACKAGES[@]}"
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+export CCACHE_BASEDIR=$root
 ui=${VHK_FUZZ_UI:-ON}
-cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DCMAKE_BUILD_TYPE=Debug -DVHK_FUZZ=ON -DVHK_BUILD_UI="$ui" >/dev/null
 cmake --build "$build" --target vhk_fuzzers -j "$(nproc)"
 

@@ -9,5 +9,7 @@ install_packages "${VHK_PACKAGES[@]}"
 
 build_dir=${1:-build}
 shift || true
-cmake -S . -B "$build_dir" -G Ninja "$@" >/dev/null
+# Paths below the source tree are hashed relative to it, so another checkout hits the cache.
+export CCACHE_BASEDIR=$PWD
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
