@@ -15,7 +15,7 @@ done
 
 . scripts/packages.sh
 install_packages "${VHK_PACKAGES[@]}" imagemagick x11-utils
-export CCACHE_BASEDIR=$PWD
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build build -j "$(nproc)" --target vhidkey vhidsim vhidsim-ctl vhk_uires
 bin=build/bin

@@ -7,7 +7,7 @@
 # Goals: < 300 ms, < 60 MB, < 0.5 % of a core, < 50 wake-ups/s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export CCACHE_BASEDIR=$PWD
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build build -j "$(nproc)" --target vhidkey vhidsim vhk_uires >/dev/null
 bin=$PWD/build/bin

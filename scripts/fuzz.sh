@@ -14,7 +14,7 @@ corpus=tests/fuzz/corpus
 . scripts/packages.sh
 install_packages "${VHK_PACKAGES[@]}" "${VHK_FUZZ_PACKAGES[@]}"
 
-export CCACHE_BASEDIR=$root
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 ui=${VHK_FUZZ_UI:-ON}
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DCMAKE_BUILD_TYPE=Debug -DVHK_FUZZ=ON -DVHK_BUILD_UI="$ui" >/dev/null
