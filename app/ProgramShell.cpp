@@ -115,7 +115,7 @@ int RunProgram(int& argc, char** argv, const std::wstring& programDirectory,
     QApplication::setQuitOnLastWindowClosed(false);
     kit::SApplication app(L"uires");
     SetUpKit(app);
-    LoadDataFiles(programDirectory);
+    LoadDataFiles(PrepareDataFolder(programDirectory));
 
     const std::wstring name = InstanceName(app);
     SingleInstance instance;
