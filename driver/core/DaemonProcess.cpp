@@ -62,7 +62,9 @@ std::optional<pid_t> LivePid(const std::string& path) {
 bool RunAtRealTimePriority(const char* daemon) {
     sched_param param{};
     param.sched_priority = sched_get_priority_min(SCHED_FIFO);
-    if (::sched_setscheduler(0, SCHED_FIFO, &param) == 0) {
+    // Its service may have set it already and then forbid every further change.
+    if (::sched_getscheduler(0) == SCHED_FIFO ||
+        ::sched_setscheduler(0, SCHED_FIFO, &param) == 0) {
         return true;
     }
     platform::Trace("%s: runs at the default priority (%s)\n", daemon, std::strerror(errno));

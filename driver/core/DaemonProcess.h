@@ -28,7 +28,8 @@ std::optional<pid_t> LivePid(const std::string& path);
 // the lowest real-time priority). For vhidev: the program's thread that writes a key to it
 // carries on with its next request after the write, and at the default policy the scheduler
 // lets it, so the key waits. The daemon's work per wake-up is one bounded read and write. Traced
-// and false where it is refused (not root); the daemon then runs as it is.
+// and false where it is refused (not root); the daemon then runs as it is. True at once when
+// the process already runs real-time (its service's setting).
 bool RunAtRealTimePriority(const char* daemon);
 
 // Blocks SIGTERM, SIGINT and SIGHUP and gives a signalfd that becomes readable when one comes.

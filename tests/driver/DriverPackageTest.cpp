@@ -8,9 +8,9 @@ namespace {
 TEST(DriverPackageTest, TheDaemonsSectionListsPlainNamesInOrder) {
     const auto package = ParseDriverPackage(
         "; comment\n[Version]\nPackage=vhidflt\n\n[Daemons]\nvhidev ; the device\r\nvhidflt\n",
-        "/opt/x/driver/x64");
+        "/usr/lib/x/driver/x64");
     ASSERT_TRUE(package);
-    EXPECT_EQ(package->folder, "/opt/x/driver/x64");
+    EXPECT_EQ(package->folder, "/usr/lib/x/driver/x64");
     EXPECT_EQ(package->daemons, (std::vector<std::string>{"vhidev", "vhidflt"}));
 }
 

@@ -136,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DriverFolderTest, SixtyFourBitSystemsUseX64) {
-    EXPECT_EQ(DriverFolderFor(L"/opt/vhk", true), L"/opt/vhk/driver/x64");
-    EXPECT_EQ(DriverFolderFor(L"/opt/vhk", false), L"/opt/vhk/driver/x86");
+    EXPECT_EQ(DriverFolderFor(L"/usr/lib/vhk", true), L"/usr/lib/vhk/driver/x64");
+    EXPECT_EQ(DriverFolderFor(L"/usr/lib/vhk", false), L"/usr/lib/vhk/driver/x86");
     if (sizeof(void*) == 8) {
         EXPECT_TRUE(IsSystem64Bit());  // a 64-bit build runs on a 64-bit system only
     }

@@ -5,8 +5,7 @@
 #
 #   tests/guest/run-guest-tests.sh <build dir> [cache dir]
 #
-# The kernel package is fetched with apt-get download (no root needed) into the cache folder
-# and kept there; the current version is looked up on every run.
+# The kernel comes from guest-kernel.sh, kept in the cache folder.
 set -eu
 
 build=$(realpath "${1:?usage: $0 <build dir> [cache dir]}")
@@ -15,54 +14,18 @@ test_binary="$build/tests/guest_kernel_tests"
 program_dir="$build/bin"
 [ -x "$test_binary" ] || { echo "build guest_kernel_tests first" >&2; exit 2; }
 
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-
-missing=""
-for package in qemu-system-x86 busybox-static cpio xz-utils; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-        missing="$missing $package"
-done
-if [ -n "$missing" ]; then
-    as_root apt-get update -qq
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq $missing
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/guest-kernel.sh"
+install_host_packages qemu-system-x86 busybox-static cpio xz-utils
 
 mkdir -p "$cache"
 cd "$cache"
 
-# The kernel of the day: the security archive moves the version on.
-kernel_version() {
-    apt-cache depends linux-image-amd64 2>/dev/null | sed -n 's/.*Depends: linux-image-//p' | head -n 1
-}
-version=$(kernel_version)
-if [ -z "$version" ]; then
-    as_root apt-get update -qq
-    version=$(kernel_version)
-fi
-[ -n "$version" ] || { echo "cannot find Debian's kernel package" >&2; exit 2; }
-if [ ! -d "kernel-$version" ]; then
-    apt-get download "linux-image-$version" 2>/dev/null || {
-        as_root apt-get update -qq
-        apt-get download "linux-image-$version"
-    }
-    dpkg-deb -x linux-image-"$version"_*.deb "kernel-$version.tmp"
-    mv "kernel-$version.tmp" "kernel-$version"
-    rm -f linux-image-"$version"_*.deb
-fi
-
-# no_timer_check: on a loaded host TCG can miss the IO-APIC timer check, which panics.
-# Booting the bare ELF kernel skips firmware and decompression, which TCG makes slow.
-if [ ! -s "vmlinux-$version" ]; then
-    vmlinuz="kernel-$version/boot/vmlinuz-$version"
-    offset=$(LC_ALL=C grep -obUaP '\xfd7zXZ\x00' "$vmlinuz" | head -n 1 | cut -d: -f1)
-    tail -c +"$((offset + 1))" "$vmlinuz" | xz -dc --single-stream > "vmlinux-$version.tmp" || true
-    mv "vmlinux-$version.tmp" "vmlinux-$version"
-fi
+fetch_guest_kernel
 
 rm -rf root
 mkdir -p root/bin root/modules root/tests root/dev root/proc root/sys root/run root/tmp \
-         root/etc root/opt/vhidkey
+         root/etc root/usr/lib/vhidkey
 cp "$(command -v busybox)" root/bin/busybox
 for applet in sh mount insmod poweroff sleep cat; do ln -s busybox "root/bin/$applet"; done
 # The USB ones give a real USB keyboard: a configfs gadget on the dummy host controller.
@@ -77,8 +40,8 @@ for module in drivers/hid/hid.ko drivers/hid/hid-generic.ko drivers/hid/uhid.ko 
 done
 
 # The program directory as the program sees it: the configuration and the driver folder.
-cp "$program_dir/config.xml" root/opt/vhidkey/
-cp -r "$program_dir/driver" root/opt/vhidkey/
+cp "$program_dir/config.xml" root/usr/lib/vhidkey/
+cp -r "$program_dir/driver" root/usr/lib/vhidkey/
 cp "$test_binary" root/tests/
 for binary in "$test_binary" "$program_dir"/driver/*/*; do
     [ -x "$binary" ] && [ -f "$binary" ] || continue
@@ -102,13 +65,14 @@ for module in hid hid-generic uhid evdev uinput configfs usb-common usbcore udc-
     insmod /modules/$module.ko
 done
 mount -t configfs configfs /sys/kernel/config
-TMPDIR=/tmp VHK_PROGRAM_DIR=/opt/vhidkey /tests/guest_kernel_tests
+TMPDIR=/tmp VHK_PROGRAM_DIR=/usr/lib/vhidkey /tests/guest_kernel_tests
 echo "guest result: $?"
 poweroff -f
 INIT
 chmod +x root/init
 (cd root && find . | cpio -o -H newc --quiet | gzip -1) > initramfs.cpio.gz
 
+# no_timer_check: on a loaded host TCG can miss the IO-APIC timer check, which panics.
 # boot <log> [qemu option ...] [-- kernel parameter ...]: runs the guest once; true when its
 # tests passed. Kernel parameters of the form NAME=value reach the tests as environment.
 boot() {

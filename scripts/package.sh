@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a configured build folder and checks it: lintian (an error
+# fails, warnings are listed; the README names each one kept and why), the services with
+# systemd-analyze verify, and each service's exposure with systemd-analyze security.
+#
+#   scripts/package.sh [build dir]      (default: build) -> <build dir>/vhidkey_<version>_<arch>.deb
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+
+. scripts/packages.sh
+install_packages dpkg-dev lintian systemd
+
+cmake --build "$build" -j "$(nproc)"
+rm -f "$build"/vhidkey_*.deb
+(cd "$build" && cpack -G DEB > cpack.log) || { cat "$build/cpack.log" >&2; exit 1; }
+deb=$(find "$build" -maxdepth 1 -name 'vhidkey_*.deb')
+echo "package: $deb, $(du -k "$deb" | cut -f1) KiB"
+
+echo "-- lintian"
+lintian --fail-on error --display-info "$deb" | tee "$build/lintian.log"
+echo "lintian: $(grep -c '^E:' "$build/lintian.log") errors," \
+    "$(grep -c '^W:' "$build/lintian.log") warnings, $(grep -c '^I:' "$build/lintian.log") infos"
+
+echo "-- the services"
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+units=(vhidev.service vhidflt.service)
+grep -rn '/opt' "$root/usr/lib/systemd/system" && { echo "a service names /opt" >&2; exit 1; }
+# Verified as the host would load them, pointed at the daemons unpacked here (the host has
+# neither the program nor its manual page installed).
+mkdir "$root/verify"
+for unit in "${units[@]}"; do
+    sed "s|/usr/lib/vhidkey/|$root/usr/lib/vhidkey/|g" "$root/usr/lib/systemd/system/$unit" \
+        > "$root/verify/$unit"
+done
+(cd "$root/verify" && systemd-analyze verify --man=no "${units[@]}")
+for unit in "${units[@]}"; do
+    echo "$unit: exposure $(systemd-analyze security --offline=yes --root="$root" "$unit" |
+        sed -n 's/.*Overall exposure level for [^:]*: //p')"
+done

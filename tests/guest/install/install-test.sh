@@ -1,0 +1,197 @@
+#!/bin/sh
+# The installed-package test, run by vhk-install-test.service inside the stock Debian guest
+# that run-install-test.sh boots. Installs /vhk/vhidkey.deb with dpkg and checks, as root and
+# as the users alice (logged in on tty1, put in the group vhid) and bob (not in it), what an
+# ordinary user of the package meets; then removes and purges the package. Writes its log and
+# result to the host's share (9p, tag hostshare) and to the console.
+share=/share
+mkdir -p "$share"
+modprobe -a 9pnet_virtio 9p
+mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144 hostshare "$share"
+
+failures=0
+check() {
+    what=$1
+    shift
+    if "$@"; then
+        echo "ok - $what"
+    else
+        echo "FAIL - $what"
+        failures=$((failures + 1))
+    fi
+}
+# waits SECONDS COMMAND...: true once the command holds, polled every 0.2 s.
+waits() {
+    limit=$(($1 * 5))
+    shift
+    while [ "$limit" -gt 0 ]; do
+        "$@" && return 0
+        sleep 0.2
+        limit=$((limit - 1))
+    done
+    return 1
+}
+now() { date +%s.%N; }
+took() { echo "$1: $(echo "$(now) $2" | awk '{printf "%.1f s", $1 - $2}')"; }
+as() {
+    user=$1
+    shift
+    runuser -u "$user" -- "$@"
+}
+not() { ! "$@"; }
+can_open() { runuser -u "$1" -- sh -c "exec 3<>$2" 2>/dev/null; }
+can_read() { runuser -u "$1" -- sh -c "exec 3<$2" 2>/dev/null; }
+
+# hidraw_node NAME [INTERFACE]: the hidraw node of the HID device NAME (0003:VVVV:PPPP), on
+# that USB interface when one is given.
+hidraw_node() {
+    for entry in /sys/class/hidraw/hidraw*; do
+        device=$(readlink -f "$entry/device")
+        case ${device##*/} in "$1".*) ;; *) continue ;; esac
+        if [ -z "${2:-}" ] || [ "$(cat "$device/../bInterfaceNumber" 2>/dev/null)" = "$2" ]; then
+            echo "/dev/${entry##*/}"
+        fi
+    done
+}
+# event_nodes PATTERN: the event nodes whose device path matches PATTERN (grep -E).
+event_nodes() {
+    for entry in /sys/class/input/event*; do
+        readlink -f "$entry/device" | grep -Eq "$1" && echo "/dev/input/${entry##*/}"
+    done
+}
+has_acl() { getfacl -p "$1" 2>/dev/null | grep -q "^user:$2:rw-"; }
+no_user_acl() { ! getfacl -p "$1" 2>/dev/null | grep -q '^user:[a-z]'; }
+filter_clients() { grep -c '/run/vhid/vhidflt$' /proc/net/unix; }
+# watch_events LOG NODE...: evtest on each node, line-buffered into LOG.NODE.
+watch_events() {
+    log=$1
+    shift
+    for node in "$@"; do
+        stdbuf -oL evtest "$node" > "$log.${node##*/}" 2>&1 &
+    done
+}
+events_seen() { cat "$1".* 2>/dev/null | grep -q "$2"; }
+
+main() {
+    echo "== install"
+    systemctl is-system-running --wait > /dev/null
+    start=$(now)
+    check "dpkg installs the package" dpkg -i /vhk/vhidkey.deb
+    took "dpkg -i" "$start"
+    for unit in vhidev vhidflt; do
+        check "$unit is enabled" systemctl is-enabled --quiet "$unit.service"
+        check "$unit is active" systemctl is-active --quiet "$unit.service"
+    done
+    waits 10 test -S /run/vhid/vhidflt
+    check "the filter socket is root:vhid 0660" \
+        test "$(stat -c '%U:%G %a' /run/vhid/vhidflt)" = "root:vhid 660"
+    systemd-analyze security vhidev.service vhidflt.service 2>/dev/null | grep -i overall
+    check "the program directory holds no data file" \
+        test -z "$(ls /usr/lib/vhidkey/*.xml | grep -v /config.xml)"
+    usermod -aG vhid alice
+
+    echo "== the keyboard and the virtual device"
+    identity=$(grep -o '<usb [^>]*>' /usr/lib/vhidkey/config.xml)
+    vid=$(echo "$identity" | sed 's/.*vid="\([0-9a-fA-F]*\)".*/\1/' | tr a-f A-F)
+    pid=$(echo "$identity" | sed 's/.*pid="\([0-9a-fA-F]*\)".*/\1/' | tr a-f A-F)
+    control=$(printf '%02d' "$(echo "$identity" | sed 's/.*interface="\([0-9]*\)".*/\1/')")
+    modprobe -a dummy_hcd libcomposite usb_f_hid
+    mkfifo /tmp/gadget.commands
+    /vhk/guest_gadget_keyboard keyboard "$vid" "$pid" /tmp/gadget.commands /tmp/gadget.reports \
+        > /tmp/gadget.out 2>&1 &
+    check "the gadget keyboard $vid:$pid is plugged" waits 20 grep -q plugged /tmp/gadget.out
+    udevadm settle
+    control_node=$(hidraw_node "0003:$vid:$pid" "$control")
+    keys_node=$(hidraw_node "0003:$vid:$pid" 00)
+    virtual_node=$(hidraw_node 0003:DEED:FEED)
+    echo "control interface $control_node, keys $keys_node, virtual device $virtual_node"
+    getfacl -p "$control_node" "$keys_node" "$virtual_node" 2>&1 | grep -E 'file|user:'
+    check "alice (the active seat) has the control interface" has_acl "$control_node" alice
+    check "alice has the virtual device" has_acl "$virtual_node" alice
+    check "nobody has an ACL on the interface that carries keys" no_user_acl "$keys_node"
+    check "alice opens the control interface" can_open alice "$control_node"
+    check "bob (no seat) cannot open the control interface" not can_open bob "$control_node"
+    keyboard_events=$(event_nodes "0003:$vid:$pid")
+    for user in alice bob; do
+        check "$user cannot read the key node" not can_read "$user" "$keys_node"
+        check "$user cannot write the key node" not can_open "$user" "$keys_node"
+        for node in $keyboard_events; do
+            check "$user cannot read the keyboard's event node $node" not can_read "$user" "$node"
+        done
+    done
+    check "bob (not in vhid) is refused by the filter socket" \
+        not as bob /vhk/guest_gadget_keyboard connect /run/vhid/vhidflt
+    check "alice (in vhid) is taken by the filter socket" \
+        as alice /vhk/guest_gadget_keyboard connect /run/vhid/vhidflt
+
+    echo "== alice runs the program"
+    settings=/home/alice/.config/vhidkey
+    install -d -o alice -g alice -m 700 /home/alice/.config "$settings"
+    # A re-assigned to B.
+    cat > "$settings/record.xml" <<'XML'
+<?xml version="1.0"?>
+<record code="70004" play="0" type="1" repeat="1" name="A" group="B">
+	<item code="70005" state="1" delay="10" name="B" />
+	<item code="70005" state="0" delay="10" name="B" />
+</record>
+XML
+    chown alice:alice "$settings/record.xml"
+    start=$(now)
+    runuser -u alice -- env HOME=/home/alice XDG_RUNTIME_DIR=/run/user/1001 \
+        QT_QPA_PLATFORM=offscreen /usr/bin/vhidkey -hid > /tmp/vhidkey.log 2>&1 &
+    program=$!
+    check "the start-up lighting reaches the keyboard" waits 60 grep -q '^07' /tmp/gadget.reports
+    took "program start to the first lighting report" "$start"
+    check "the settings land in alice's ~/.config/vhidkey" waits 20 test -s "$settings/ledeffect.xml"
+    check "alice owns them" test "$(stat -c %U "$settings/ledeffect.xml")" = alice
+    check "the program directory still holds no data file" \
+        test -z "$(ls /usr/lib/vhidkey/*.xml | grep -v /config.xml)"
+    check "the program connects to the filter" waits 30 test "$(filter_clients)" -ge 2
+    # Every event node but the keyboard's own (grabbed by the filter): the virtual device's,
+    # the filter's pass-through device and any other.
+    virtual_events=$(event_nodes "0003:DEED:FEED")
+    watch_events /tmp/virtual $virtual_events
+    watch_events /tmp/others $(event_nodes '.' | grep -vxF "$keyboard_events" |
+        grep -vxF "$virtual_events")
+    sleep 3
+    echo "tap 04" > /tmp/gadget.commands
+    check "A pressed on the keyboard reaches the system as B (evtest on the virtual device)" \
+        waits 15 events_seen /tmp/virtual 'KEY_B), value 1'
+    check "and A itself reaches nobody" not events_seen /tmp/others 'KEY_A), value 1'
+    kill "$program"
+    wait "$program"
+
+    echo "== removal"
+    start=$(now)
+    check "dpkg removes the package" dpkg -r vhidkey
+    took "dpkg -r" "$start"
+    check "vhidev is stopped" not systemctl is-active --quiet vhidev.service
+    check "vhidflt is stopped" not systemctl is-active --quiet vhidflt.service
+    watch_events /tmp/returned $keyboard_events
+    sleep 1
+    echo "tap 04" > /tmp/gadget.commands
+    check "the keyboard's A reaches the system again" \
+        waits 10 events_seen /tmp/returned 'KEY_A), value 1'
+    check "and is released" waits 5 events_seen /tmp/returned 'KEY_A), value 0'
+    check "dpkg purges the package" dpkg -P vhidkey
+    check "the group vhid is gone" not getent group vhid
+    check "the program directory is gone" test ! -e /usr/lib/vhidkey
+    echo quit > /tmp/gadget.commands
+
+    echo "== logs"
+    echo "-- the program's output"
+    cat /tmp/vhidkey.log
+    echo "-- the services' journal"
+    journalctl -b --no-pager -o short-monotonic -u vhidev.service -u vhidflt.service
+    systemctl --failed --no-pager
+    if [ "$failures" -ne 0 ]; then
+        echo "-- the whole journal"
+        journalctl -b --no-pager -o short-monotonic | tail -n 300
+    fi
+    echo "$failures" > /tmp/failures
+}
+
+main 2>&1 | tee "$share/install-test.log" > /dev/console
+echo "install test result: $(cat /tmp/failures 2>/dev/null || echo 99)" | tee "$share/result" > /dev/console
+sync
+umount "$share"
