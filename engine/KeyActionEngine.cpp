@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/DivertedKeyList.h"
+#include "engine/RealtimeScheduling.h"
 
 namespace {
 
@@ -200,6 +201,7 @@ void KeyActionEngine::StartRecord(const KeyRecord& record) {
 }
 
 int32_t KeyActionEngine::PlayCurrentRecord(IEasyThread* thread, void* /*context*/) {
+    EnsureRealtimeScheduling();
     std::vector<MacroStep> steps;
     uint32_t code = 0;
     int32_t passes = 0;

@@ -6,15 +6,29 @@ LightingCommands::LightingCommands(HidDevice& device, LedEffectTable& effects,
                                    SideLightTable& sideLights, IMillisecondClock& clock)
     : device_(device), effects_(effects), sideLights_(sideLights), clock_(clock) {}
 
-void LightingCommands::SendEffectReport(int32_t index) {
+std::optional<lighting::Report> LightingCommands::EffectReportFor(int32_t index) const {
     if (const auto slot = effects_.slot(index)) {
-        SendPaced(lighting::EffectReport(index, *slot));
+        return lighting::EffectReport(index, *slot);
+    }
+    return std::nullopt;
+}
+
+std::optional<lighting::Report> LightingCommands::SideReportFor(int32_t index) const {
+    if (const auto slot = sideLights_.slot(index)) {
+        return lighting::SideLightReport(index, *slot);
+    }
+    return std::nullopt;
+}
+
+void LightingCommands::SendEffectReport(int32_t index) {
+    if (const auto report = EffectReportFor(index)) {
+        SendPaced(*report);
     }
 }
 
 void LightingCommands::SendSideReport(int32_t index) {
-    if (const auto slot = sideLights_.slot(index)) {
-        SendPaced(lighting::SideLightReport(index, *slot));
+    if (const auto report = SideReportFor(index)) {
+        SendPaced(*report);
     }
 }
 

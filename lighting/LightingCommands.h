@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "hid/HidDevice.h"
 #include "lighting/LedEffectTable.h"
@@ -23,6 +24,11 @@ public:
     // -1 means the table's current slot; an index that resolves to no slot sends nothing.
     void SendEffectReport(int32_t index);
     void SendSideReport(int32_t index);
+    // The reports those two would send now; nothing when `index` resolves to no slot.
+    std::optional<lighting::Report> EffectReportFor(int32_t index) const;
+    std::optional<lighting::Report> SideReportFor(int32_t index) const;
+    // Waits for the rest of the pacing time, sends, and stamps the end.
+    void SendPaced(const lighting::Report& report);
     // The delayed report for `index`, posted at start-up; neither paced nor stamped.
     void ResendEffectLater(int32_t index);
 
@@ -42,8 +48,6 @@ public:
     int64_t lastCommandTime() const { return lastCommandTime_; }
 
 private:
-    void SendPaced(const lighting::Report& report);
-
     HidDevice& device_;
     LedEffectTable& effects_;
     SideLightTable& sideLights_;

@@ -22,7 +22,8 @@ CMainDlg::CMainDlg()
                                                 *filterChannel_)),
       delayedTasks_(std::make_unique<RunableThread<0>>()),
       lighting_(keyboard_, LedEffectTable::Instance(), SideLightTable::Instance()),
-      context_{*this, keyboard_, lighting_, *filterChannel_, *engine_, *delayedTasks_},
+      context_{*this,           keyboard_, lighting_,     keyboardWriter_,
+               *filterChannel_, *engine_,  *delayedTasks_},
       panels_(std::make_unique<MainPanels>(context_)) {
     AddPart(*panels_);
     AddPart(keyAssignment_);
@@ -57,10 +58,14 @@ int CMainDlg::OnInitDialog() {
         }
     }
     MarkAssignedKeys();
+    // The start-up lighting is queued in its order now and goes out once the window is up:
+    // the window does not wait for the pacing between those reports.
+    keyboardWriter_.Hold();
     for (IMainWindowPart* part : parts_) {
         part->Start();
     }
     StartFilterChannel();
+    Poster().Post([this] { keyboardWriter_.Release(); });
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/KeyActionEngine.h"
 #include "engine/RunableThread.h"
 #include "hid/HidDevice.h"
+#include "lighting/KeyboardWriter.h"
 #include "lighting/LightingCommands.h"
 #include "platform/HidPlatform.h"
 #include "ui/controls/ICoordButtonClickListener.h"
@@ -87,6 +88,9 @@ private:
     std::unique_ptr<KeyActionEngine> engine_;  // the macro player and its current record
     std::unique_ptr<RunableThread<0>> delayedTasks_;
     LightingCommands lighting_;  // lastCommandTime and firmwareVersion
+    // After the keyboard and the commands it sends with, so that it ends first and sends
+    // what is still queued before they go.
+    KeyboardWriter keyboardWriter_;
     std::unique_ptr<platform::IDeviceMonitor> deviceMonitor_;
     std::wstring instanceName_;
     MainWindowContext context_;

@@ -34,7 +34,8 @@ void FactoryReset::RestoreFactory() {
     // The player reads the record table; it must be idle before the filter list changes.
     keyActions_.StopPlayer();
     keyActions_.UpdateFilterKeys();
-    clock_.SleepMs(kSettleMs);
+    // On the keyboard's writer, ahead of the lighting below: this thread does not wait.
+    keyboard_.PauseReports(kSettleMs, clock_);
     panel_.ShowSideLight(true);
     panel_.ShowEffect(true);
     window_.ClearKeyMarks();

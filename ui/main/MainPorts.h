@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lighting/MillisecondClock.h"
+
 // What the main window's panels ask of the objects that talk to hardware and of the window
 // itself. The window implements them over the keyboard, the filter channel and the kit; tests
 // implement them with fakes, or use the real ones against the simulator.
@@ -32,6 +34,8 @@ public:
     // Starts the pacing time of the next lighting report now.
     virtual void StampLastCommandTime() = 0;
     virtual void SendFactoryReset() = 0;
+    // The reports asked for after this wait `ms` on `clock` more, after those before it.
+    virtual void PauseReports(int64_t ms, IMillisecondClock& clock) = 0;
 };
 
 // The key redirection: the filter driver channel and the macro player.

@@ -6,6 +6,7 @@
 #include "engine/KeyActionEngine.h"
 #include "engine/RunableThread.h"
 #include "hid/HidDevice.h"
+#include "lighting/KeyboardWriter.h"
 #include "lighting/LightingCommands.h"
 #include "platform/HidPlatform.h"
 #include "ui/kit/Event.h"
@@ -21,6 +22,7 @@ struct MainWindowContext {
     CMainDlg& window;
     HidDevice& keyboard;
     LightingCommands& lighting;
+    IKeyboardWriter& keyboardWriter;  // every report to the keyboard, in order
     FilterChannel& filterChannel;
     KeyActionEngine& engine;
     RunableThread<0>& delayedTasks;

@@ -1,0 +1,87 @@
+#include "lighting/KeyboardWriter.h"
+
+#include <future>
+#include <memory>
+
+ImmediateKeyboardWriter& ImmediateKeyboardWriter::Instance() {
+    static ImmediateKeyboardWriter writer;
+    return writer;
+}
+
+KeyboardWriter::KeyboardWriter() : thread_([this] { Run(); }) {}
+
+KeyboardWriter::~KeyboardWriter() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        held_ = false;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void KeyboardWriter::Post(Job job) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_all();
+}
+
+void KeyboardWriter::Call(const Job& job) {
+    if (OnWriterThread()) {
+        // Already in order: a job that needs an answer runs in place.
+        job();
+        return;
+    }
+    // The promise's shared state outlives whichever side lets go of it last.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+        jobs_.push_back([&job, done] {
+            job();
+            done->set_value();
+        });
+    }
+    wake_.notify_all();
+    finished.wait();
+}
+
+void KeyboardWriter::Hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+}
+
+void KeyboardWriter::Release() {
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+    }
+    wake_.notify_all();
+}
+
+void KeyboardWriter::Flush() {
+    Call([] {});
+}
+
+std::size_t KeyboardWriter::Pending() const {
+    std::lock_guard lock(mutex_);
+    return jobs_.size();
+}
+
+void KeyboardWriter::Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return (!held_ && !jobs_.empty()) || stopping_; });
+        if (jobs_.empty()) {
+            return;  // stopping, with nothing left to send
+        }
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        job();
+        lock.lock();
+    }
+}
