@@ -16,6 +16,7 @@ namespace {
 const std::string kVirtualB = "\"name\":\"B\"";
 const std::string kSystemA = "\"key\":\"A\"";
 const std::string kSystemC = "\"key\":\"C\"";
+const std::string kSystemD = "\"key\":\"D\"";
 
 std::vector<std::string> Records(const ProgramRun& run, const std::string& channel) {
     return run.Control("read " + channel).value_or(std::vector<std::string>{});
@@ -39,9 +40,10 @@ bool Type(const ProgramRun& run, const std::vector<std::string>& keys, int taps,
     return true;
 }
 
-// The program stops reading while it holds B for A; A comes up and typing goes on for 6 s, far
-// more than the driver keeps for one client. Once it runs again, B must be up, every tap of C
-// must have reached the system whole, and no tap of A may have been split.
+// The program stops reading while it holds B for A; a tap of C takes the request it left
+// waiting, then A comes up and typing goes on for 6 s, far more than the driver keeps for one
+// client. Once it runs again, B must be up, and every tap of C and D must have reached the
+// system whole.
 TEST(FilterSharingTest, APausedProgramCatchesUpWithNothingHeld) {
     ProgramRun run;
     ASSERT_TRUE(StartWithARemappedToB(run)) << run.ProgramErrors();
@@ -49,16 +51,17 @@ TEST(FilterSharingTest, APausedProgramCatchesUpWithNothingHeld) {
     ASSERT_TRUE(
         WaitFor([&] { return CountStrokes(Records(run, "virtual"), kVirtualB).presses == 1; }));
     ASSERT_TRUE(run.SignalProgram(SIGSTOP));
+    ASSERT_TRUE(run.Control("tap C"));
     ASSERT_TRUE(run.Control("release A"));
-    ASSERT_TRUE(Type(run, {"A", "C"}, 150, 25));
+    ASSERT_TRUE(Type(run, {"C", "D"}, 150, 25));
     ASSERT_TRUE(run.SignalProgram(SIGCONT));
     ASSERT_TRUE(Settled(run));
 
     const Strokes b = CountStrokes(Records(run, "virtual"), kVirtualB);
     EXPECT_EQ(b.presses, b.releases) << "B is left held";
-    EXPECT_GE(b.presses, 1);
-    EXPECT_LE(b.presses, 1 + 75);
-    EXPECT_EQ(CountStrokes(Records(run, "system"), kSystemC), (Strokes{75, 75}));
+    EXPECT_EQ(b.presses, 1);
+    EXPECT_EQ(CountStrokes(Records(run, "system"), kSystemC), (Strokes{76, 76}));
+    EXPECT_EQ(CountStrokes(Records(run, "system"), kSystemD), (Strokes{75, 75}));
     EXPECT_EQ(CountStrokes(Records(run, "system"), kSystemA), (Strokes{0, 0}));
     EXPECT_TRUE(run.ProgramRunning());
 }
