@@ -14,8 +14,8 @@
 //
 // Each request gets exactly one answer; requests from several threads on one connection are
 // told apart by their ids, and answers may come in any order. A request the driver cannot
-// serve is answered kFailed. When its last client goes away the driver forgets the diverted
-// list, so a program that dies never leaves keys withheld.
+// serve is answered kFailed. Each connection has its own diverted list, which ends with the
+// connection, so a program that dies never leaves keys withheld.
 namespace filterproto {
 
 enum Kind : uint8_t {

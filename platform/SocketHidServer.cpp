@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -117,6 +118,7 @@ struct SocketHidServer::Impl {
     void Run();
     void AcceptAll();
     void ServeClients(const std::vector<pollfd>& polled);
+    bool AnyWriter() const;
     void RemoveSocketFile() const;
 
     const std::string path;
@@ -186,10 +188,8 @@ void SocketHidServer::Impl::Run() {
         }
     }
     // An unplugged device lets go of whatever its writers held.
-    for (const auto& client : clients) {
-        if (client->wrote()) {
-            behaviour.OnWriterGone();
-        }
+    if (AnyWriter()) {
+        behaviour.OnLastWriterGone();
     }
     clients.clear();
 }
@@ -197,15 +197,24 @@ void SocketHidServer::Impl::Run() {
 void SocketHidServer::Impl::ServeClients(const std::vector<pollfd>& polled) {
     std::vector<std::unique_ptr<Client>> kept;
     kept.reserve(clients.size());
+    bool writerLeft = false;
     for (std::size_t i = 0; i < clients.size(); ++i) {
         const short revents = polled[i + 2].revents;
         if (revents == 0 || clients[i]->Serve(revents, identity, behaviour)) {
             kept.push_back(std::move(clients[i]));
-        } else if (clients[i]->wrote()) {
-            behaviour.OnWriterGone();
+        } else {
+            writerLeft = writerLeft || clients[i]->wrote();
         }
     }
     clients = std::move(kept);
+    if (writerLeft && !AnyWriter()) {
+        behaviour.OnLastWriterGone();
+    }
+}
+
+bool SocketHidServer::Impl::AnyWriter() const {
+    return std::any_of(clients.begin(), clients.end(),
+                       [](const std::unique_ptr<Client>& client) { return client->wrote(); });
 }
 
 void SocketHidServer::Impl::AcceptAll() {

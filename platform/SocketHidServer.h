@@ -32,10 +32,12 @@ public:
     virtual int OnSetFeature(const std::vector<uint8_t>& report) = 0;
     virtual int OnGetFeature(uint8_t reportId, uint16_t length, std::vector<uint8_t>& report) = 0;
     virtual int OnWrite(const std::vector<uint8_t>& report) = 0;
-    // The connection of a client that wrote at least one output report has ended (closed by
-    // the client or dropped by the server): a device that holds input on its writer's behalf,
-    // like the virtual device, releases it here.
-    virtual void OnWriterGone() {}
+    // The last connection that wrote an output report has ended (closed by its client or
+    // dropped by the server), and no other connected client has written: a device that holds
+    // input on its writers' behalf, like the virtual device, releases it here. A writer that
+    // leaves while another stays releases nothing, as a kernel device is closed only by its
+    // last user.
+    virtual void OnLastWriterGone() {}
 };
 
 class SocketHidServer {

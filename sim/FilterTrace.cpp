@@ -37,8 +37,16 @@ void FilterTrace::Record(const char* event, uint32_t code, bool pressed, int rep
                                    .AddInt("reported", reported));
 }
 
-void FilterTrace::OnListCleared() {
-    log_.Add(Channel::kFilter, JsonObject().AddString("event", "last client gone, list cleared"));
+void FilterTrace::OnListEnded(drivercore::ClientId client) {
+    log_.Add(Channel::kFilter, JsonObject()
+                                   .AddString("event", "client gone, its list ended")
+                                   .AddInt("client", static_cast<int64_t>(client)));
+}
+
+void FilterTrace::OnClientDropped(drivercore::ClientId client) {
+    log_.Add(Channel::kFilter, JsonObject()
+                                   .AddString("event", "client fell behind, dropped")
+                                   .AddInt("client", static_cast<int64_t>(client)));
 }
 
 }  // namespace sim

@@ -15,7 +15,8 @@ public:
                    bool failed) override;
     void OnKey(uint32_t code, bool pressed, bool withheld, int reported) override;
     void OnStrayRelease(uint32_t code, int reported) override;
-    void OnListCleared() override;
+    void OnListEnded(drivercore::ClientId client) override;
+    void OnClientDropped(drivercore::ClientId client) override;
 
 private:
     void Record(const char* event, uint32_t code, bool pressed, int reported);

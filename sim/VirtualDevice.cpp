@@ -73,7 +73,7 @@ int VirtualDevice::OnWrite(const std::vector<uint8_t>& report) {
     return 0;
 }
 
-void VirtualDevice::OnWriterGone() {
+void VirtualDevice::OnLastWriterGone() {
     std::lock_guard lock(mutex_);
     std::vector<InputEvent> events;
     state_.ReleaseAll(events);

@@ -59,4 +59,10 @@ void FilterServer::Answer(ClientId client, uint32_t requestId, filterproto::Stat
     server_.Send(client, platform::EncodeFrame(filterproto::AnswerBody(requestId, status, output)));
 }
 
+// The driver may let a client go in the middle of telling a key to every client: the
+// connection closes once that is over.
+void FilterServer::Disconnect(ClientId client) {
+    loop_.Post([this, client] { server_.Drop(client); });
+}
+
 }  // namespace drivercore

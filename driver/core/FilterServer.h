@@ -15,7 +15,7 @@ namespace drivercore {
 class FilterServer : private IConnectionHandler, private IFilterAnswers {
 public:
     FilterServer(EventLoop& loop, IFilterTrace& trace, SocketAccess access = {})
-        : server_(loop, *this, access), driver_(*this, trace) {}
+        : loop_(loop), server_(loop, *this, access), driver_(*this, trace) {}
     ~FilterServer() { server_.Close(); }
 
     bool Listen(const std::string& path) { return server_.Listen(path); }
@@ -41,8 +41,10 @@ private:
     void OnClosed(ConnectionId id) override;
     void Answer(ClientId client, uint32_t requestId, filterproto::Status status,
                 const std::vector<uint8_t>& output) override;
+    void Disconnect(ClientId client) override;
     bool Dispatch(ConnectionId id, const std::vector<uint8_t>& body);
 
+    EventLoop& loop_;
     UnixServer server_;
     FilterDriver driver_;
     std::map<ConnectionId, platform::FrameReader> readers_;

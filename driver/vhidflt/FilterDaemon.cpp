@@ -141,7 +141,8 @@ void FilterDaemon::TryGrab(Source& source) {
         source.evdev.Release();
         return;
     }
-    source.filter = std::make_unique<PassThroughFilter>(server_.driver(), *source.mirror);
+    source.filter =
+        std::make_unique<PassThroughFilter>(server_.driver(), *source.mirror, source.evdev);
     source.grabbed = true;
 }
 
@@ -192,6 +193,11 @@ void FilterDaemon::OnMirrorReadable(const std::string& identity) {
             source->evdev.SetLed(led.code, led.value);
         }
     }
+}
+
+void FilterDaemon::OnClientDropped(drivercore::ClientId client) {
+    platform::Trace("vhidflt: client %llu fell behind its keys and was let go\n",
+                    static_cast<unsigned long long>(client));
 }
 
 void FilterDaemon::Remove(const std::string& path) {

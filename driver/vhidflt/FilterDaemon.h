@@ -56,7 +56,8 @@ private:
     void OnRequest(drivercore::ClientId, uint32_t, std::size_t, bool) override {}
     void OnKey(uint32_t, bool, bool, int) override {}
     void OnStrayRelease(uint32_t, int) override {}
-    void OnListCleared() override {}
+    void OnListEnded(drivercore::ClientId) override {}
+    void OnClientDropped(drivercore::ClientId client) override;
 
     drivercore::EventLoop& loop_;
     const KeyboardIdentity keyboard_;

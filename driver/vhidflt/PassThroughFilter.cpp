@@ -2,17 +2,28 @@
 
 #include <linux/input-event-codes.h>
 
+#include <vector>
+
 #include "driver/vhidflt/KeyUsage.h"
 
 namespace vhidflt {
 
 void PassThroughFilter::OnEvent(uint16_t type, uint16_t code, int32_t value) {
+    if (type == EV_SYN && code == SYN_DROPPED) {
+        dropping_ = true;
+        scan_.reset();
+        return;
+    }
+    if (dropping_) {
+        if (type == EV_SYN && code == SYN_REPORT) {
+            Resync();
+        }
+        return;
+    }
     switch (type) {
         case EV_SYN:
             if (code == SYN_REPORT) {
                 EndFrame();
-            } else {
-                scan_.reset();  // SYN_DROPPED: the frame is lost
             }
             return;
         case EV_MSC:
@@ -58,6 +69,23 @@ void PassThroughFilter::ReleaseAll() {
     scan_.reset();
     while (!down_.empty()) {
         OnKey(down_.begin()->first, 0);
+    }
+    EndFrame();
+}
+
+// A key that went down meanwhile and is still held stays unseen: a late press would be a
+// keystroke the user never saw happen. Its release, when it comes, finds nothing to undo.
+void PassThroughFilter::Resync() {
+    dropping_ = false;
+    const std::bitset<KEY_CNT> held = node_.HeldKeys();
+    std::vector<uint16_t> released;
+    for (const auto& [key, code] : down_) {
+        if (key >= held.size() || !held[key]) {
+            released.push_back(key);
+        }
+    }
+    for (const uint16_t key : released) {
+        OnKey(key, 0);
     }
     EndFrame();
 }

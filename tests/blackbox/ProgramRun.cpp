@@ -227,6 +227,10 @@ bool ProgramRun::ProgramRunning() {
     return false;
 }
 
+bool ProgramRun::SignalProgram(int signal) const {
+    return programPid_ > 0 && kill(programPid_, signal) == 0;
+}
+
 std::optional<int> ProgramRun::WaitProgramExit() {
     WaitFor([this] { return !ProgramRunning(); });
     return programExit_;

@@ -65,6 +65,8 @@ public:
     // the patience.
     std::optional<int> WaitProgramExit();
     bool ProgramRunning();
+    // Sends a signal to the running program (SIGSTOP to pause it, SIGKILL to crash it).
+    bool SignalProgram(int signal) const;
     std::string ProgramErrors() const;
 
     // The answer lines of a vhidsim-ctl command; nothing on failure.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace drivercore {
 namespace {
 
@@ -30,8 +32,10 @@ public:
                 const std::vector<uint8_t>& output) override {
         sent.push_back({client, requestId, status, output});
     }
+    void Disconnect(ClientId client) override { disconnected.push_back(client); }
     std::vector<SentAnswer> Take() { return std::exchange(sent, {}); }
     std::vector<SentAnswer> sent;
+    std::vector<ClientId> disconnected;
 };
 
 // Keeps the keys that reached the system.
@@ -44,7 +48,8 @@ public:
         }
     }
     void OnStrayRelease(uint32_t, int) override {}
-    void OnListCleared() override {}
+    void OnListEnded(ClientId) override {}
+    void OnClientDropped(ClientId) override {}
     std::vector<std::pair<uint32_t, bool>> system;
 };
 
@@ -75,6 +80,24 @@ protected:
     void AskNextKey(uint32_t id, ClientId client = 1) {
         Request(id, filterproto::kNextKeyEvent, {}, 4, client);
     }
+    void Divert(ClientId client, std::initializer_list<uint32_t> codes) {
+        Request(nextId_++, filterproto::kSetDivertedKeys, DivertedList(codes), 0, client);
+    }
+    // The keys the client is told from now on, asking one at a time until none is left.
+    std::vector<std::pair<uint32_t, bool>> Drain(ClientId client) {
+        answers_.Take();
+        std::vector<std::pair<uint32_t, bool>> told;
+        for (;;) {
+            AskNextKey(nextId_++, client);
+            const std::vector<SentAnswer> sent = answers_.Take();
+            if (sent.empty()) {
+                return told;
+            }
+            const FilterKeyRecord record = FilterKeyRecord::Decode(sent.front().output.data());
+            told.emplace_back(uint32_t{record.usagePage} << 16 | record.usage, record.pressed());
+        }
+    }
+    uint32_t nextId_ = 1000;
     RecordingTrace trace_;
     RecordingAnswers answers_;
     FilterDriver driver_{answers_, trace_};
@@ -256,17 +279,6 @@ TEST_F(FilterDriverTest, TheKeyboardLeavingLetsGoOfEveryHeldKey) {
     EXPECT_EQ(trace_.system.size(), 2u);
 }
 
-TEST_F(FilterDriverTest, TheLastClientToLeaveTakesTheListWithIt) {
-    driver_.OnClientOpened(2);
-    Request(1, filterproto::kSetDivertedKeys, DivertedList({kA}));
-    driver_.OnClientClosed(1);
-    EXPECT_FALSE(driver_.InjectKey(kA, true));
-    EXPECT_FALSE(driver_.InjectKey(kA, false));
-    driver_.OnClientClosed(2);
-    EXPECT_TRUE(driver_.DivertedKeys().empty());
-    EXPECT_TRUE(driver_.InjectKey(kA, true));
-}
-
 TEST_F(FilterDriverTest, AClientThatNeverReadsCannotGrowWithoutBound) {
     Request(1, filterproto::kStartMonitorFirst);
     for (int i = 0; i < 1000; ++i) {
@@ -282,6 +294,164 @@ TEST_F(FilterDriverTest, AClientThatNeverReadsCannotGrowWithoutBound) {
     }
     AskNextKey(999);  // the queue held kMaxQueuedEvents; fewer than that were asked for
     EXPECT_EQ(answers_.Take().size(), 1u);
+}
+
+// What a client believes is down after being told `told`, starting from `held`; a release of a
+// key it does not hold is a fault.
+::testing::AssertionResult Replay(std::set<uint32_t>& held,
+                                  const std::vector<std::pair<uint32_t, bool>>& told) {
+    for (const auto& [code, pressed] : told) {
+        if (!pressed && held.erase(code) == 0) {
+            return ::testing::AssertionFailure() << "a lone release of " << std::hex << code;
+        }
+        if (pressed) {
+            held.insert(code);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(FilterDriverTest, EachClientHasItsOwnList) {
+    driver_.OnClientOpened(2);
+    Request(1, filterproto::kStartMonitorFirst, {}, 0, 1);
+    Request(2, filterproto::kStartMonitorFirst, {}, 0, 2);
+    Divert(1, {kA});
+    Divert(2, {kB});
+    Divert(2, {kB});  // a client's new list replaces only its own
+    EXPECT_FALSE(driver_.InjectKey(kA, true));
+    EXPECT_FALSE(driver_.InjectKey(kB, true));
+    EXPECT_TRUE(driver_.InjectKey(kVolumeUp, true));
+    using Told = std::vector<std::pair<uint32_t, bool>>;
+    // A withheld key goes only to the client that lists it; a key the system got, to all.
+    EXPECT_EQ(Drain(1), (Told{{kA, true}, {kVolumeUp, true}}));
+    EXPECT_EQ(Drain(2), (Told{{kB, true}, {kVolumeUp, true}}));
+    EXPECT_EQ(driver_.DivertedKeys().size(), 2u);
+}
+
+TEST_F(FilterDriverTest, AKeyTwoClientsListIsWithheldOnceAndToldToBoth) {
+    driver_.OnClientOpened(2);
+    Divert(1, {kA});
+    Divert(2, {kA, kB});
+    EXPECT_FALSE(driver_.InjectKey(kA, true));
+    EXPECT_FALSE(driver_.InjectKey(kA, false));
+    using Told = std::vector<std::pair<uint32_t, bool>>;
+    EXPECT_EQ(Drain(1), (Told{{kA, true}, {kA, false}}));
+    EXPECT_EQ(Drain(2), (Told{{kA, true}, {kA, false}}));
+    EXPECT_TRUE(trace_.system.empty());
+    EXPECT_EQ(driver_.DivertedKeys().size(), 2u);
+}
+
+// A program that dies while another client stays connected leaves no key dead.
+TEST_F(FilterDriverTest, AClientsListEndsWithItsConnection) {
+    driver_.OnClientOpened(2);
+    Divert(1, {kA});
+    Divert(2, {kB});
+    driver_.OnClientClosed(1);
+    EXPECT_TRUE(driver_.InjectKey(kA, true));
+    EXPECT_TRUE(driver_.InjectKey(kA, false));
+    EXPECT_FALSE(driver_.InjectKey(kB, true));
+    EXPECT_EQ(driver_.DivertedKeys().size(), 1u);
+    driver_.OnClientClosed(2);
+    EXPECT_TRUE(driver_.DivertedKeys().empty());
+}
+
+// The press went to the client alone, so the release does too, even once it no longer lists
+// the key or has gone; the system never sees a lone release.
+TEST_F(FilterDriverTest, AWithheldStrokeEndsWithTheClientsThatGotItsPress) {
+    driver_.OnClientOpened(2);
+    Divert(1, {kA});
+    EXPECT_FALSE(driver_.InjectKey(kA, true));
+    Divert(1, {});
+    Divert(2, {kA});
+    EXPECT_FALSE(driver_.InjectKey(kA, true));  // a repeat belongs to the stroke
+    EXPECT_FALSE(driver_.InjectKey(kA, false));
+    using Told = std::vector<std::pair<uint32_t, bool>>;
+    EXPECT_EQ(Drain(1), (Told{{kA, true}, {kA, true}, {kA, false}}));
+    EXPECT_TRUE(Drain(2).empty());
+    EXPECT_TRUE(trace_.system.empty());
+
+    EXPECT_FALSE(driver_.InjectKey(kA, true));  // a new stroke: client 2's now
+    driver_.OnClientClosed(2);
+    EXPECT_FALSE(driver_.InjectKey(kA, false));  // the system never saw it go down
+    EXPECT_TRUE(trace_.system.empty());
+    EXPECT_TRUE(driver_.InjectKey(kA, true));
+}
+
+// A client's listed keys wait for it from the moment the list arrives, whether it has asked
+// for keys yet or has just cancelled its requests: they are withheld from the system, so
+// nobody else would ever see them.
+TEST_F(FilterDriverTest, ListedKeysWaitForTheirClientWhetherItMonitorsOrNot) {
+    Divert(1, {kA});
+    EXPECT_FALSE(driver_.InjectKey(kA, true));
+    EXPECT_TRUE(driver_.InjectKey(kB, true));  // not monitoring: the system's keys are not kept
+    AskNextKey(1);
+    driver_.OnCancel(1, 1);  // the press was answered: nothing to cancel
+    AskNextKey(2);
+    driver_.OnCancel(1, 2);
+    EXPECT_FALSE(driver_.InjectKey(kA, false));
+    EXPECT_TRUE(driver_.InjectKey(kB, false));
+    using Told = std::vector<std::pair<uint32_t, bool>>;
+    EXPECT_EQ(Drain(1), (Told{{kA, false}}));
+}
+
+// However far a client falls behind, what it is told afterwards never leaves it holding a key
+// the keyboard let go of: whole strokes go, releases stay. The keys are the client's own
+// (listed), or the system's that it watches.
+class FilterDriverOverflowTest : public FilterDriverTest,
+                                 public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FilterDriverOverflowTest, AFullQueueGivesUpWholeStrokesAndNeverARelease) {
+    Request(1, filterproto::kStartMonitorFirst);
+    if (GetParam()) {
+        Divert(1, {kA, kB});
+    }
+    AskNextKey(1);
+    driver_.InjectKey(kA, true);  // told at once; then the client stops reading
+    driver_.InjectKey(kA, false);
+    for (int i = 0; i < 3000; ++i) {
+        driver_.InjectKey(kB, true);
+        driver_.InjectKey(kB, i == 1000);  // one press of B is doubled by a repeat
+        if (i == 1000) {
+            driver_.InjectKey(kB, false);
+        }
+    }
+    driver_.InjectKey(kVolumeUp, true);  // held on
+    std::set<uint32_t> held = {kA};
+    const auto told = Drain(1);
+    EXPECT_TRUE(Replay(held, told));
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), std::make_pair(kA, false));
+    EXPECT_EQ(held, std::set<uint32_t>{kVolumeUp});
+    EXPECT_LE(told.size(), FilterDriver::kMaxQueuedEvents);
+    EXPECT_TRUE(answers_.disconnected.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FilterDriverOverflowTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Own" : "Watched"; });
+
+// A queue full of presses of keys still down and releases has nothing to give up: the client
+// goes, so that its program lets go of everything and starts afresh, and its keys reach the
+// system again.
+TEST_F(FilterDriverTest, AClientWhoseQueueCannotGiveUpAStrokeIsLetGo) {
+    driver_.OnClientOpened(2);
+    Divert(1, {kA});
+    Divert(2, {kB});
+    std::vector<uint32_t> keys;
+    for (uint32_t usage = 0x10; keys.size() < FilterDriver::kMaxQueuedEvents; ++usage) {
+        keys.push_back(0x70000 | usage);
+    }
+    Request(1, filterproto::kStartMonitorFirst);
+    for (const uint32_t code : keys) {
+        driver_.InjectKey(code, true);
+    }
+    EXPECT_TRUE(answers_.disconnected.empty());
+    EXPECT_TRUE(driver_.InjectKey(kVolumeUp, true));
+    EXPECT_EQ(answers_.disconnected, std::vector<ClientId>{1});
+    EXPECT_EQ(driver_.clientCount(), 1u);
+    EXPECT_TRUE(driver_.InjectKey(kA, true));
+    EXPECT_FALSE(driver_.InjectKey(kB, true));
+    driver_.OnClientClosed(1);  // the connection closes later: nothing more happens
+    EXPECT_EQ(driver_.clientCount(), 1u);
 }
 
 TEST_F(FilterDriverTest, AClientCannotPileUpPendingRequests) {

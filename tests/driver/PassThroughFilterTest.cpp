@@ -1,7 +1,10 @@
 #include "driver/vhidflt/PassThroughFilter.h"
 
 #include <gtest/gtest.h>
+#include <linux/input.h>
+
 #include <linux/input-event-codes.h>
+#include <bitset>
 
 #include "driver/vhidflt/KeyUsage.h"
 #include "platform/FilterProtocol.h"
@@ -42,6 +45,7 @@ public:
             reported.push_back(FilterKeyRecord::Decode(output.data()));
         }
     }
+    void Disconnect(drivercore::ClientId) override {}
     std::vector<FilterKeyRecord> reported;
 };
 
@@ -50,7 +54,15 @@ public:
     void OnRequest(drivercore::ClientId, uint32_t, std::size_t, bool) override {}
     void OnKey(uint32_t, bool, bool, int) override {}
     void OnStrayRelease(uint32_t, int) override {}
-    void OnListCleared() override {}
+    void OnListEnded(drivercore::ClientId) override {}
+    void OnClientDropped(drivercore::ClientId) override {}
+};
+
+// The node's held keys as EVIOCGKEY would give them.
+class FakeNode : public IHeldKeys {
+public:
+    std::bitset<KEY_CNT> HeldKeys() const override { return held; }
+    std::bitset<KEY_CNT> held;
 };
 
 constexpr uint32_t kA = 0x70004;
@@ -83,7 +95,8 @@ protected:
     NoTrace trace_;
     drivercore::FilterDriver driver_{answers_, trace_};
     RecordingSink sink_;
-    PassThroughFilter filter_{driver_, sink_};
+    FakeNode node_;
+    PassThroughFilter filter_{driver_, sink_, node_};
 };
 
 TEST_F(PassThroughFilterTest, AKeyIsReportedWithItsUsageAndPassedWithItsScanCode) {
@@ -133,6 +146,35 @@ TEST_F(PassThroughFilterTest, ReleaseAllLetsGoOfEveryKeyStillDown) {
     ASSERT_EQ(answers_.reported.size(), 4u);
     EXPECT_FALSE(answers_.reported[3].pressed());  // the program hears B come up too
     EXPECT_FALSE(driver_.IsWithheld(kB));
+}
+
+// The kernel's buffer for the node overflowed: the releases of A and B were lost. The rest of
+// that frame is dropped, and at its end what the node no longer holds comes up, in the system
+// and in the client.
+TEST_F(PassThroughFilterTest, AfterDroppedEventsWhatIsNoLongerHeldComesUp) {
+    Divert(kB);
+    Key(KEY_A, 1, kA);
+    Key(KEY_B, 1, kB);
+    Key(KEY_C, 1, std::nullopt);
+    sink_.Take();
+    node_.held[KEY_C] = true;
+    node_.held[KEY_D] = true;
+    filter_.OnEvent(EV_SYN, SYN_DROPPED, 0);
+    filter_.OnEvent(EV_MSC, MSC_SCAN, 0x70007);
+    filter_.OnEvent(EV_KEY, KEY_D, 1);  // part of the broken frame: dropped
+    filter_.OnEvent(EV_SYN, SYN_REPORT, 0);
+    EXPECT_EQ(sink_.Take(),
+              (std::vector<Event>{
+                  {EV_MSC, MSC_SCAN, int32_t(kA)}, {EV_KEY, KEY_A, 0}, {EV_SYN, SYN_REPORT, 0}}));
+    ASSERT_EQ(answers_.reported.size(), 5u);
+    EXPECT_EQ(answers_.reported[4].usage, 0x05);  // the client hears B come up
+    EXPECT_FALSE(answers_.reported[4].pressed());
+    EXPECT_FALSE(driver_.IsWithheld(kB));
+
+    Key(KEY_C, 0, std::nullopt);  // still held: its own release passes later
+    EXPECT_EQ(sink_.Take().at(1), (Event{EV_KEY, KEY_C, 0}));
+    Key(KEY_D, 0, std::nullopt);  // its press was never seen: nothing to let go of
+    EXPECT_TRUE(sink_.Take().empty());
 }
 
 TEST(KeyUsageTest, EvdevKeysMapToTheirHidCodes) {

@@ -1,5 +1,5 @@
 // The filter driver's behaviour under any order of client requests, cancels, hang-ups and key
-// strokes: each request is answered at most once, the list goes with the last client, and the
+// strokes: each request is answered at most once, a client's list goes with it, and the
 // system never keeps a key down whose release it did not see.
 #include <array>
 #include <cstddef>
@@ -92,6 +92,11 @@ public:
         FUZZ_CHECK(output.empty() || (status == filterproto::kCompleted && output.size() == 4));
         ++answered_;
     }
+    // The driver let a client go that fell behind: to it, the client is gone already.
+    void Disconnect(ClientId client) override {
+        FUZZ_CHECK(client < kClients && open_[client]);
+        Closed(client);
+    }
 
 private:
     void Key(uint32_t code, bool pressed) {
@@ -119,22 +124,27 @@ private:
     }
     void OnRequest(ClientId, uint32_t, std::size_t, bool) override {}
     void OnStrayRelease(uint32_t code, int) override { FUZZ_CHECK(!systemHeld_.count(code)); }
-    void OnListCleared() override {}
+    void OnListEnded(drivercore::ClientId) override {}
+    void OnClientDropped(drivercore::ClientId) override {}
 
     void OpenOrClose(ClientId client) {
         if (open_[client]) {
             driver_.OnClientClosed(client);
-            open_[client] = false;
-            outstanding_[client].clear();
-            pending_[client].clear();
+            Closed(client);
             if (!open_[0] && !open_[1]) {
                 FUZZ_CHECK(driver_.DivertedKeys().empty());
-                diverted_.clear();
             }
         } else {
             driver_.OnClientOpened(client);
             open_[client] = true;
         }
+    }
+
+    void Closed(ClientId client) {
+        open_[client] = false;
+        outstanding_[client].clear();
+        pending_[client].clear();
+        diverted_[client].clear();
     }
 
     void Request(ClientId client, uint32_t code, const std::vector<uint8_t>& input,
@@ -172,10 +182,10 @@ private:
         if (!open_[client]) {
             return;
         }
-        diverted_.insert(key);
+        diverted_[client].insert(key);
         std::vector<uint8_t> list(filterproto::kDivertedListBytes);
         std::size_t slot = 0;
-        for (const uint32_t code : diverted_) {
+        for (const uint32_t code : diverted_[client]) {
             FilterKeyRecord{static_cast<uint16_t>(code), static_cast<uint8_t>(code >> 16),
                             FilterKeyRecord::kDivertedFlags}
                 .Encode(list.data() + 4 * slot++);
@@ -187,8 +197,8 @@ private:
     std::array<bool, kClients> open_{};
     std::array<std::set<uint32_t>, kClients> outstanding_;
     std::array<std::vector<uint32_t>, kClients> pending_;
-    std::set<uint32_t> diverted_;
-    std::set<uint32_t> down_;        // keys down on the keyboard
+    std::array<std::set<uint32_t>, kClients> diverted_;  // each client's own list
+    std::set<uint32_t> down_;                            // keys down on the keyboard
     std::set<uint32_t> systemHeld_;  // keys the system saw go down and not yet up
     uint32_t nextId_ = 1;
     std::size_t answered_ = 0;

@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
     }
     if (wrote) {
-        device->OnWriterGone();
+        device->OnLastWriterGone();
         system.WriterGone();
     }
     // The client side reads any body the device sends without harm.

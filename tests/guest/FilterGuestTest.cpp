@@ -144,6 +144,30 @@ TEST_F(FilterGuestTest, ADaemonKilledLeavesNoGrabAndNoKeyHeld) {
     EXPECT_TRUE(direct.WaitFor(EV_KEY, KEY_C, 1));  // nobody holds the grab
 }
 
+// The daemon stops reading while A is down; A comes up and typing goes on far beyond the
+// kernel's buffer for the node, so the release of A is lost in the overflow. Once the daemon
+// reads again it must find A no longer held and let it go in the system.
+TEST_F(FilterGuestTest, AReleaseLostInAnOverflowStillReachesTheSystem) {
+    ASSERT_TRUE(keyboard_.Plug());
+    ASSERT_TRUE(daemons_.StartVhidflt());
+    EventReader system(kPassThrough, 2);
+    ASSERT_TRUE(system.ok());
+    keyboard_.Press(0x04);
+    ASSERT_TRUE(system.WaitFor(EV_KEY, KEY_A, 1));
+    const pid_t daemon = daemons_.Pid("vhidflt");
+    ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
+    keyboard_.ReleaseKeys();
+    for (int i = 0; i < 1000; ++i) {
+        keyboard_.Tap(0x05);
+    }
+    ASSERT_EQ(::kill(daemon, SIGCONT), 0);
+    EXPECT_TRUE(system.WaitFor(EV_KEY, KEY_A, 0));
+    EXPECT_TRUE(WaitUntil([&] {
+        system.Drain(50ms);
+        return system.HeldKeys().empty();
+    }));
+}
+
 }  // namespace
 
 // The client that is killed: diverts B, says so through a file, then waits to die.

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs guest_kernel_tests inside a qemu guest with Debian's own kernel, which has uhid, uinput
 # and evdev: the HID backend, the two driver daemons and the device console tool against a
-# real kernel. Fails when the guest's tests fail or the guest does not finish in time.
+# real kernel. Fails when the guest's tests fail, when any of them skips itself or does not run
+# at all (the list of tests that ran must be the binary's own list), or when the guest does not
+# finish in time.
 #
 #   tests/guest/run-guest-tests.sh <build dir> [cache dir]
 #
@@ -72,6 +74,18 @@ INIT
 chmod +x root/init
 (cd root && find . | cpio -o -H newc --quiet | gzip -1) > initramfs.cpio.gz
 
+# all_ran <log> [gtest filter]: true when the tests named as run in the log are exactly the
+# tests the binary lists for the filter.
+all_ran() {
+    GTEST_FILTER=${2:-*} "$test_binary" --gtest_list_tests |
+        awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }' | sort > expected-tests.txt
+    tr -d '\r' < "$1" | sed -n 's/.*guest test ran: //p' | sort > ran-tests.txt
+    [ -s expected-tests.txt ] && cmp -s expected-tests.txt ran-tests.txt && return 0
+    echo "guest tests that did not run (<) or were not expected (>):" >&2
+    diff expected-tests.txt ran-tests.txt | grep '^[<>]' >&2
+    return 1
+}
+
 # no_timer_check: on a loaded host TCG can miss the IO-APIC timer check, which panics.
 # boot <log> [qemu option ...] [-- kernel parameter ...]: runs the guest once; true when its
 # tests passed. Kernel parameters of the form NAME=value reach the tests as environment.
@@ -93,8 +107,10 @@ boot() {
 # instruction a nanosecond), where it counts the work on each path and repeats exactly.
 status=0
 boot guest.log || status=1
+all_ran guest.log || status=1
 boot guest-icount.log -icount shift=0 -- GTEST_FILTER='LatencyGuestTest.*' \
     VHK_GUEST_CLOCK=instruction-counted || status=1
+all_ran guest-icount.log 'LatencyGuestTest.*' || status=1
 cat guest.log guest-icount.log | grep -a 'latency figure' | tr -d '\r' > "$build/guest-latency.txt" || true
 if [ "$status" -ne 0 ]; then
     echo "guest tests FAILED (logs: $cache/guest.log, $cache/guest-icount.log)" >&2

@@ -55,12 +55,13 @@ public:
         return status_;
     }
 
-    void OnWriterGone() override {
+    void OnLastWriterGone() override {
         std::lock_guard lock(mutex_);
         ++writersGone_;
         changed_.notify_all();
     }
-    // How many writers went, once at least `count` did (fewer if they never do).
+    // How many times the last writer went, once at least `count` times (fewer if it never
+    // does).
     int WaitForWritersGone(int count) {
         std::unique_lock lock(mutex_);
         changed_.wait_for(lock, std::chrono::seconds(10), [&] { return writersGone_ >= count; });

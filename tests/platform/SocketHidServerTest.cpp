@@ -215,7 +215,7 @@ TEST_F(SocketHidServerTest, StopDropsConnectedClients) {
     EXPECT_TRUE(client.Dropped());
 }
 
-TEST_F(SocketHidServerTest, TellsTheDeviceWhenAWriterGoes) {
+TEST_F(SocketHidServerTest, TellsTheDeviceWhenTheLastWriterGoes) {
     ASSERT_TRUE(server_.Start());
     const uint8_t report[] = {5, 1};
     {
@@ -236,6 +236,13 @@ TEST_F(SocketHidServerTest, TellsTheDeviceWhenAWriterGoes) {
     EXPECT_EQ(device_.WaitForWritersGone(2), 2);
     RawClient stillThere(path_);
     ASSERT_TRUE(stillThere.Ask(sockhid::EncodeWrite(report, sizeof report)));
+    {
+        RawClient second(path_);
+        ASSERT_TRUE(second.Ask(sockhid::EncodeWrite(report, sizeof report)));
+    }
+    // The server has seen the second writer go once it answers a client that came after it.
+    ASSERT_TRUE(RawClient(path_).Ask(sockhid::EncodeGetFeature(7, 8)));
+    EXPECT_EQ(device_.WaitForWritersGone(0), 2);
     server_.Stop();
     EXPECT_EQ(device_.WaitForWritersGone(3), 3);
 }

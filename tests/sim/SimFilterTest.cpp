@@ -127,17 +127,18 @@ TEST_F(SimFilterTest, EventsGoOnAfterTheDeviceIsReopened) {
     EXPECT_EQ(recorder_.seen()[0], (SeenKey{0x07, 0x06, true}));
 }
 
-TEST_F(SimFilterTest, TheLastClientGoingAwayForgetsTheDivertedList) {
+// Another connection staying open keeps nothing of the list alive: the keys reach the system
+// again as soon as the connection that listed them is gone.
+TEST_F(SimFilterTest, AClientsListGoesWithItsConnection) {
     SendList(ListOf({0x70004}));
     FilterDevice second;
     second.Open();
     channel_.StopMonitor();
     channel_.Device().Close();
-    EXPECT_EQ(sim_.Lines("diverted").size(), 1u);  // the second connection still holds it
-    second.Close();
     EXPECT_TRUE(WaitFor([&] { return sim_.Lines("diverted").empty(); }));
     ASSERT_TRUE(Succeeded(sim_.Control("tap A")));
     EXPECT_TRUE(AnyLineHas(sim_.Lines("read system"), {"\"key\":\"A\""}));
+    EXPECT_TRUE(AnyLineHas(sim_.Lines("read filter"), {"client gone, its list ended"}));
 }
 
 }  // namespace

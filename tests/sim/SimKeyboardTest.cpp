@@ -196,6 +196,31 @@ TEST_P(SimKeyboardTest, TheProgramsVirtualOutputReachesTheSystemAndIsReleasedWhe
     }
 }
 
+// As a kernel device is closed only by its last user: a writer that goes while another stays
+// releases nothing, since the other may hold keys through the same device.
+TEST_P(SimKeyboardTest, TheVirtualDeviceLetsGoOnlyWhenItsLastWriterGoes) {
+    std::unique_ptr<platform::IHidHandle> first;
+    std::unique_ptr<platform::IHidHandle> second;
+    ASSERT_TRUE(FindVirtualHidDevice(first));
+    ASSERT_TRUE(FindVirtualHidDevice(second));
+    VHidev holder;
+    holder.SetHandle(std::move(first));
+    VHidev other;
+    other.SetHandle(std::move(second));
+    ASSERT_TRUE(holder.SendUsage(0x0C, 0xE9, true));  // Volume Up
+    ASSERT_TRUE(other.SendUsage(0x07, 0x04, true));   // A
+    holder.CloseHandle();
+    ASSERT_TRUE(other.SendUsage(0x07, 0x05, true));  // seen after the first writer's close
+    EXPECT_FALSE(AnyLineHas(sim_.Lines("read virtual"), {"writer gone"}));
+
+    other.CloseHandle();
+    for (const char* what : {"\"name\":\"Volume Up\"", "\"name\":\"A\"", "\"name\":\"B\""}) {
+        EXPECT_TRUE(WaitFor([&] {
+            return AnyLineHas(sim_.Lines("read virtual"), {what, "\"down\":false", "writer gone"});
+        })) << what;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Interfaces, SimKeyboardTest, ::testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "AllInterfaces" : "ControlInterface");
 });
