@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "platform/FilterProtocol.h"
+#include "platform/Trace.h"
 
 namespace {
 
 // Pause after a failed or cancelled request, or while there is nobody to hand events to.
 constexpr auto kIdlePause = std::chrono::milliseconds(10);
-// Reconnection tries after the link was lost: the first at once, then further and further
-// apart up to this, so a driver that stays away costs next to nothing.
-constexpr auto kLongestBackOff = std::chrono::milliseconds(1000);
+constexpr uint64_t kShortestBackOffMs = 10;
 constexpr uint32_t kKeyRecordSize = 4;
 constexpr uint32_t kClearedListSize = 256;
 
@@ -32,6 +31,7 @@ FilterChannel::~FilterChannel() {
 
 bool FilterChannel::StartMonitor() {
     StopMonitor();
+    device_.SetMonitoring(true);
     device_.Request(filterproto::kStartMonitorFirst, nullptr, 0, nullptr, 0);
     device_.Request(filterproto::kStartMonitorSecond, nullptr, 0, nullptr, 0);
     const uint64_t generation = ++lastGeneration_;
@@ -40,12 +40,14 @@ bool FilterChannel::StartMonitor() {
         monitor_ = std::thread(&FilterChannel::MonitorLoop, this, generation);
     } catch (const std::system_error&) {
         monitorGeneration_ = 0;
+        device_.SetMonitoring(false);
         return false;
     }
     return true;
 }
 
 void FilterChannel::StopMonitor() {
+    device_.SetMonitoring(false);
     if (!monitor_.joinable()) {
         return;
     }
@@ -78,40 +80,71 @@ bool FilterChannel::MonitorPass(uint64_t generation, Link& link) {
         return false;
     }
     if (!device_.IsOpen()) {
-        LinkDown(link);
-        return false;
+        return LinkDown(link, clock_.NowMs());
     }
-    link = Link{true};
+    if (!link.up) {
+        link.up = true;
+        link.upSinceMs = clock_.NowMs();
+    }
+    Settle(link, clock_.NowMs(), false);
     const auto stopped = [this, generation] { return monitorGeneration_.load() != generation; };
     const auto event =
         device_.Call(filterproto::kNextKeyEvent, nullptr, 0, kKeyRecordSize, stopped, -1);
     if (!event) {
         return false;
     }
+    Settle(link, clock_.NowMs(), true);
     uint8_t bytes[kKeyRecordSize] = {};
     std::copy_n(event->begin(), std::min<std::size_t>(event->size(), kKeyRecordSize), bytes);
     Dispatch(FilterKeyRecord::Decode(bytes));
     return true;
 }
 
-void FilterChannel::LinkDown(Link& link) {
+// A connection holds once it delivered a key or lasted longer than the longest pause; then the
+// pauses start afresh.
+void FilterChannel::Settle(Link& link, uint64_t nowMs, bool delivered) {
+    if (link.holds || !(delivered || nowMs - link.upSinceMs > kLongestBackOffMs)) {
+        return;
+    }
+    link.holds = true;
+    link.backOffMs = 0;
+    if (link.lossTraced) {
+        link.lossTraced = false;
+        platform::Trace("filter: the link to the driver holds again\n");
+    }
+}
+
+bool FilterChannel::LinkDown(Link& link, uint64_t nowMs) {
     if (link.up) {
+        Settle(link, nowMs, false);
         link.up = false;
         std::lock_guard lock(listMutex_);
         if (linkListener_) {
             linkListener_->OnFilterLinkLost();
         }
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (!device_.Wanted() || now < link.nextTry) {
-        return;
+    if (link.holds) {
+        link.holds = false;
+        link.nextTryMs = nowMs;  // the first try at once
     }
-    if (device_.Reconnect()) {
-        link = Link{true};
-        return;
+    if (!device_.Wanted()) {
+        return false;
     }
-    link.backOff = std::clamp(link.backOff * 2, kIdlePause, kLongestBackOff);
-    link.nextTry = now + link.backOff;
+    if (!link.lossTraced) {
+        link.lossTraced = true;
+        platform::Trace("filter: no link to the driver; trying again, further and further apart\n");
+    }
+    if (nowMs < link.nextTryMs) {
+        return false;
+    }
+    link.backOffMs = std::clamp(link.backOffMs * 2, kShortestBackOffMs, kLongestBackOffMs);
+    link.nextTryMs = nowMs + link.backOffMs;
+    if (!device_.Reconnect()) {
+        return false;
+    }
+    link.up = true;
+    link.upSinceMs = nowMs;
+    return true;
 }
 
 void FilterChannel::Dispatch(const FilterKeyRecord& record) {

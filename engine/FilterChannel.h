@@ -1,13 +1,13 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "engine/Clock.h"
 #include "engine/FilterDevice.h"
 #include "engine/FilterLinkListener.h"
 #include "engine/MonitorProxy.h"
@@ -16,11 +16,16 @@
 // The program's side of the filter driver: a monitor thread keeps one key-event request
 // pending and hands each event to the observers, newest first, until one consumes it. When the
 // connection to the driver is lost, the monitor thread tells the link listener and connects
-// again by itself (backing off up to a second between tries); the device hands the driver its
-// diverted list again on the new connection.
+// again by itself; the device asks for key events and hands the driver its diverted list again
+// on the new connection. Tries come further and further apart, up to a second, until a
+// connection holds (it delivered a key, or lasted longer than the longest pause), so a driver
+// that is away, refuses or hangs up at once costs next to nothing; a lost link and a link that
+// holds again are traced once each.
 class FilterChannel {
 public:
-    FilterChannel() = default;
+    static constexpr uint64_t kLongestBackOffMs = 1000;
+
+    explicit FilterChannel(IClock& clock = SteadyClock()) : clock_(clock) {}
     // Stops monitoring, clears the driver's diverted list and closes the device.
     ~FilterChannel();
     FilterChannel(const FilterChannel&) = delete;
@@ -71,20 +76,27 @@ private:
         }
         return observers_.end();
     }
-    // What the monitor thread knows of its link to the driver.
+    // What the monitor thread knows of its link to the driver (times on clock_).
     struct Link {
-        bool up = false;
-        std::chrono::steady_clock::time_point nextTry{};
-        std::chrono::milliseconds backOff{0};
+        bool up = false;     // the thread has seen the current connection open
+        bool holds = false;  // the current connection delivered or lasted: no back-off
+        bool lossTraced = false;
+        uint64_t upSinceMs = 0;
+        uint64_t nextTryMs = 0;
+        uint64_t backOffMs = 0;
     };
 
     bool HasObservers();
     void MonitorLoop(uint64_t generation);
     // One pass; false when the next pass should come after a pause.
     bool MonitorPass(uint64_t generation, Link& link);
-    void LinkDown(Link& link);
+    // The device is not open: tells the listener of a loss, connects again when it is time.
+    // True when connected again.
+    bool LinkDown(Link& link, uint64_t nowMs);
+    void Settle(Link& link, uint64_t nowMs, bool delivered);
     void Dispatch(const FilterKeyRecord& record);
 
+    IClock& clock_;
     std::thread monitor_;
     std::mutex listMutex_;
     // The generation of the monitor thread that may run; 0 once it is told to stop.

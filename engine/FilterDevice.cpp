@@ -49,13 +49,19 @@ bool FilterDevice::Reconnect() {
 
 bool FilterDevice::ConnectAfresh() {
     std::wstring path;
+    bool monitoring = false;
     {
         std::lock_guard lock(mutex_);
         path = path_;
+        monitoring = monitoring_;
     }
     auto fresh = FilterConnection::Connect(SocketPathOf(path));
     if (!fresh) {
         return false;
+    }
+    if (monitoring) {
+        Completed(*fresh, filterproto::kStartMonitorFirst, {});
+        Completed(*fresh, filterproto::kStartMonitorSecond, {});
     }
     SendList(*fresh);
     std::shared_ptr<FilterConnection> old;
@@ -71,13 +77,20 @@ bool FilterDevice::ConnectAfresh() {
 }
 
 bool FilterDevice::SendList(FilterConnection& connection) {
-    if (divertedList_.empty()) {
-        return false;
-    }
-    const auto answer = connection.Transact(filterproto::kSetDivertedKeys, divertedList_.data(),
-                                            static_cast<uint32_t>(divertedList_.size()), 0,
-                                            readWriteCancel_, {}, kControlAnswerTimeoutMs);
+    return !divertedList_.empty() &&
+           Completed(connection, filterproto::kSetDivertedKeys, divertedList_);
+}
+
+bool FilterDevice::Completed(FilterConnection& connection, uint32_t code,
+                             const std::vector<uint8_t>& input) {
+    const auto answer = connection.Transact(code, input.data(), static_cast<uint32_t>(input.size()),
+                                            0, readWriteCancel_, {}, kControlAnswerTimeoutMs);
     return answer && answer->status == filterproto::kCompleted;
+}
+
+void FilterDevice::SetMonitoring(bool monitoring) {
+    std::lock_guard lock(mutex_);
+    monitoring_ = monitoring;
 }
 
 bool FilterDevice::SendDivertedKeys(const std::vector<uint8_t>& list) {

@@ -51,6 +51,10 @@ public:
     // Keeps `list` as the current diverted-key list and sends it when the device is open;
     // true when the driver took it.
     bool SendDivertedKeys(const std::vector<uint8_t>& list);
+    // While set, a new connection asks for key events (the two start requests) before it is
+    // given the list: a listed key is withheld from the system at once, so it must be the
+    // program's from that moment on.
+    void SetMonitoring(bool monitoring);
 
     // 1 when the driver completed the request, else 0 (no device, failed or cancelled). At
     // most outputSize bytes of the answer are copied to `output`.
@@ -71,6 +75,8 @@ private:
     // Connects a new connection, gives it the list and puts it in place of the old one.
     bool ConnectAfresh();
     bool SendList(FilterConnection& connection);
+    // True when the driver completed the request.
+    bool Completed(FilterConnection& connection, uint32_t code, const std::vector<uint8_t>& input);
 
     mutable std::mutex mutex_;
     // Serialises (re)connections and list changes, so a list never goes to a connection that
@@ -80,5 +86,6 @@ private:
     EventFd readWriteCancel_;
     std::wstring path_;
     bool wanted_ = false;
+    bool monitoring_ = false;
     std::vector<uint8_t> divertedList_;
 };

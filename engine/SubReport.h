@@ -19,6 +19,7 @@ class SubReport {
 public:
     SubReport(uint8_t id, IVHidevProxy& sender) : id_(id), sender_(sender) {}
 
+    uint8_t id() const { return id_; }
     std::array<uint8_t, N>& payload() { return payload_; }
     const std::array<uint8_t, N>& payload() const { return payload_; }
     // Stores a 16-bit usage little-endian in the first two bytes.

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/Trace.h"
+
 namespace {
 
 constexpr uint16_t kPageGenericDesktop = 0x01;
@@ -15,8 +17,32 @@ constexpr uint16_t kUsageX = 0x30;
 constexpr uint16_t kUsageY = 0x31;
 constexpr uint16_t kUsageWheel = 0x38;
 
-// A daemon that stops reading must not hold the key event thread for ever.
-constexpr int kWriteTimeoutMs = 1000;
+using Report = std::array<uint8_t, VHidev::kReportLength>;
+
+Report Compose(const uint8_t* data, std::size_t length, uint8_t subReportId) {
+    Report report{};
+    report[0] = VHidev::kReportId;
+    std::size_t offset = 1;
+    if (subReportId != 0) {
+        report[1] = subReportId;
+        offset = 2;
+    }
+    const std::size_t count = std::min(length, VHidev::kReportLength - offset);
+    if (data && count > 0) {
+        std::memcpy(report.data() + offset, data, count);
+    }
+    return report;
+}
+
+template <std::size_t N>
+Report ComposeOf(const SubReport<N>& subReport) {
+    return Compose(subReport.payload().data(), N, subReport.id());
+}
+
+bool Written(platform::IHidHandle& handle, const Report& report) {
+    return handle.Write(report.data(), report.size(), VHidev::kWriteLimitMs) ==
+           static_cast<int>(report.size());
+}
 
 void SetBit(uint8_t& byte, unsigned bit, bool set) {
     const auto mask = static_cast<uint8_t>(1u << bit);
@@ -32,21 +58,64 @@ VHidev& VHidev::Instance() {
 
 VHidev::VHidev() = default;
 
+VHidev::~VHidev() = default;
+
 bool VHidev::WriteReport(const uint8_t* data, std::size_t length, uint8_t subReportId) {
-    std::array<uint8_t, kReportLength> report{};
-    report[0] = kReportId;
-    std::size_t offset = 1;
-    if (subReportId != 0) {
-        report[1] = subReportId;
-        offset = 2;
-    }
-    const std::size_t count = std::min(length, kReportLength - offset);
-    if (data && count > 0) {
-        std::memcpy(report.data() + offset, data, count);
-    }
+    const Report report = Compose(data, length, subReportId);
     std::lock_guard lock(mutex_);
-    return handle_ && handle_->Write(report.data(), report.size(), kWriteTimeoutMs) ==
-                          static_cast<int>(kReportLength);
+    if (!handle_ || stalled_) {
+        return false;
+    }
+    if (Written(*handle_, report)) {
+        return true;
+    }
+    if (catchUp_.Request()) {
+        stalled_ = true;
+        platform::Trace(
+            "vhidev: a report did not reach the device; its state is sent again "
+            "once the device takes reports\n");
+    } else {
+        platform::Trace("vhidev: no thread to send the state again; a failed report is lost\n");
+    }
+    return false;
+}
+
+VHidev::State VHidev::CurrentState() const {
+    return {ComposeOf(keyboardReport_), ComposeOf(mouseReport_), ComposeOf(consumerReport_),
+            ComposeOf(systemReport_)};
+}
+
+// Writes the whole state, not only what changed during the stall: a device may have let go of
+// everything when a write was abandoned. Goes round again when the state changed meanwhile.
+bool VHidev::CatchUp() {
+    for (;;) {
+        std::shared_ptr<platform::IHidHandle> handle;
+        State state;
+        {
+            std::lock_guard lock(mutex_);
+            if (!stalled_ || !handle_) {
+                return true;  // without a device, SetHandle asks again
+            }
+            handle = handle_;
+            state = CurrentState();
+        }
+        for (const Report& report : state) {
+            if (!Written(*handle, report)) {
+                return false;
+            }
+        }
+        std::lock_guard lock(mutex_);
+        if (handle == handle_ && CurrentState() == state) {
+            stalled_ = false;
+            platform::Trace("vhidev: the device takes reports again and holds the current state\n");
+            return true;
+        }
+    }
+}
+
+bool VHidev::Stalled() {
+    std::lock_guard lock(mutex_);
+    return stalled_;
 }
 
 bool VHidev::SendUsage(uint16_t page, uint16_t usage, bool pressed) {
@@ -139,4 +208,7 @@ void VHidev::CloseHandle() {
 void VHidev::SetHandle(std::unique_ptr<platform::IHidHandle> handle) {
     std::lock_guard lock(mutex_);
     handle_ = std::move(handle);
+    if (stalled_ && handle_) {
+        catchUp_.Request();
+    }
 }

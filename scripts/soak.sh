@@ -6,6 +6,9 @@
 # window on a virtual display (Xvfb), the driver clicks "Restore factory settings", first
 # cancels the question with Escape, then asks again and clicks OK; the keyboard must take the
 # reset report exactly once, leave, come back and be opened again by the program, which stays up.
+# Once a minute comes an overload: the program is paused (SIGSTOP) or the virtual device stalls
+# for 6 s while diverted keys are typed at about 25 a second and a re-mapped key is held across
+# it; once it is over and the key is up, nothing may stay held.
 # Every minute and at the end it checks that no key is left held on the virtual device or the
 # system, that resident memory and open descriptors stay flat, and that the data files parse.
 # Prints one line per minute; fails on the first broken check.
@@ -32,6 +35,7 @@ sim_pid= app_pid= xvfb_pid=
 
 cleanup() {
     for pid in $app_pid $sim_pid $xvfb_pid; do
+        kill -CONT "$pid" 2>/dev/null || true  # a paused one would never end
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
@@ -87,11 +91,15 @@ start_program() {
     fi
 }
 
-# Keys: the first two get a record (re-assigned), the others are left as they are.
-KEYS=(F5 F6 A S D Space Left\ Shift Volume\ Up Enter Escape)
+# Keys: the first three get a record (re-assigned; F7 is re-mapped to X), the others are left
+# as they are.
+KEYS=(F5 F6 F7 A S D Space Left\ Shift Volume\ Up Enter Escape)
 write_records() {
     cat >"$data/record.xml" <<'XML'
 <?xml version="1.0"?>
+<record code="70040" play="1" type="1" repeat="1" name="F7" group="X">
+	<item code="7001b" state="1" delay="10" name="X" />
+</record>
 <record code="7003e" play="0" type="1" repeat="1" name="F5" group="B">
 	<item code="70005" state="1" delay="10" name="B" />
 	<item code="70005" state="0" delay="10" name="B" />
@@ -104,7 +112,11 @@ XML
 }
 
 held=()
-random_key() { echo "${KEYS[RANDOM % ${#KEYS[@]}]}"; }
+random_of() {
+    local keys=("$@")
+    echo "${keys[RANDOM % ${#keys[@]}]}"
+}
+random_key() { random_of "${KEYS[@]}"; }
 
 # After the keyboard left: the program must end by itself with code 1.
 await_program_end() {
@@ -275,6 +287,37 @@ factory_reset() {
     resets=$((resets + 1))
 }
 
+nothing_held() {
+    [ -z "$(held_on virtual)$(held_on system)" ]
+}
+
+# The overload: F7 (re-mapped) held, then the program paused or the virtual device stalled for
+# 6 s while diverted keys come at about 25 a second, then F7 released once it is over.
+overloads=0
+overload() {
+    local end how
+    release_held
+    ctl press F7 >/dev/null
+    if ((RANDOM % 2)); then
+        how=paused
+        kill -STOP "$app_pid"
+    else
+        how=stalled
+        ctl stall-virtual 6000 >/dev/null
+    fi
+    end=$((SECONDS + 6))
+    while ((SECONDS < end)); do
+        ctl tap "$(random_of F5 F6 A S)" >/dev/null
+        sleep 0.04
+    done
+    [ "$how" = stalled ] || kill -CONT "$app_pid"
+    ctl release F7 >/dev/null
+    within 15 nothing_held ||
+        fail "keys left held after the program was $how: virtual [$(held_on virtual)]" \
+            "system [$(held_on system)]"
+    overloads=$((overloads + 1))
+}
+
 rss_of() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 fds_of() { ls "/proc/$1/fd" | wc -l; }
 
@@ -297,11 +340,15 @@ start_program
 ctl status >/dev/null
 first_rss= first_fds=
 for minute in $(seq "$minutes"); do
-    end=$((SECONDS + 60)) reset_at=$((SECONDS + 30))
+    end=$((SECONDS + 60)) reset_at=$((SECONDS + 30)) overload_at=$((SECONDS + 15))
     while ((SECONDS < end)); do
         if ((reset_at && SECONDS >= reset_at)); then
             factory_reset
             reset_at=0
+        fi
+        if ((overload_at && SECONDS >= overload_at)); then
+            overload
+            overload_at=0
         fi
         step
     done
@@ -309,7 +356,7 @@ for minute in $(seq "$minutes"); do
     rss=$(rss_of "$app_pid") fds=$(fds_of "$app_pid")
     : "${first_rss:=$rss}" "${first_fds:=$fds}"
     echo "minute $minute: rss ${rss} kB (first ${first_rss}), fds $fds (first $first_fds)," \
-        "no key held, $resets factory reset(s)"
+        "no key held, $resets factory reset(s), $overloads overload(s)"
     if ((rss > first_rss + first_rss / 4 + 4096)) || ((fds > first_fds + 4)); then
         echo "soak: memory or descriptors grow" >&2
         exit 1
@@ -326,4 +373,4 @@ done
 ctl tap A >/dev/null
 check
 echo "soak: $minutes minute(s) passed; the program was started $starts time(s)," \
-    "$resets factory reset(s) given from its window"
+    "$resets factory reset(s) given from its window, $overloads overload(s)"

@@ -5,6 +5,7 @@
 #include "platform/FrameCodec.h"
 #include "platform/HidReportDescriptor.h"
 #include "platform/linux/SocketHidConnection.h"
+#include "platform/linux/UnixSocket.h"
 
 namespace platform {
 namespace {
@@ -31,17 +32,19 @@ public:
         return true;
     }
 
-    // A write that failed is tried once more on a fresh connection: a device that stalled for
-    // a moment takes it then. Output reports carry whole states, so a report that arrives
-    // twice does no harm.
+    // A write that failed is tried once more on a fresh connection, within the same limit: a
+    // device that came back since the last report takes it then, while one that does not read
+    // costs the caller the limit once, not twice. Output reports carry whole states, so a
+    // report that arrives twice does no harm.
     int Write(const uint8_t* data, std::size_t length, int timeoutMs) override {
         if (data == nullptr || length == 0) {
             return -1;
         }
+        const Deadline deadline = Deadline::After(timeoutMs);
         const auto request = sockhid::EncodeWrite(data, length);
         auto reply = connection_->Exchange(request, timeoutMs);
-        if (!reply) {
-            reply = connection_->Exchange(request, timeoutMs);
+        if (!reply && deadline.RemainingMs() != 0) {
+            reply = connection_->Exchange(request, deadline.RemainingMs());
         }
         if (!reply || reply->status != 0) {
             return -1;

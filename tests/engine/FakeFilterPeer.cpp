@@ -46,6 +46,12 @@ void FakeFilterPeer::Serve() {
         }
         ::poll(fds.data(), fds.size(), -1);
         wake_.Consume();
+        {
+            std::lock_guard lock(mutex_);
+            if (DropIfAsked()) {
+                continue;  // the descriptors polled are gone
+            }
+        }
         if (fds[1].revents & POLLIN) {
             Accept();
         }
@@ -63,6 +69,28 @@ void FakeFilterPeer::Serve() {
             }
         }
     }
+}
+
+void FakeFilterPeer::DropClients() {
+    {
+        std::lock_guard lock(mutex_);
+        dropping_ = true;
+    }
+    wake_.Set();
+}
+
+bool FakeFilterPeer::DropIfAsked() {
+    if (!dropping_) {
+        return false;
+    }
+    dropping_ = false;
+    for (auto& [fd, client] : clients_) {
+        DropPending(fd);
+        closed_.push_back(client.number);
+    }
+    clients_.clear();
+    changed_.notify_all();
+    return true;
 }
 
 void FakeFilterPeer::Accept() {

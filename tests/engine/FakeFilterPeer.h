@@ -44,6 +44,8 @@ public:
     bool WaitForRequests(const std::function<bool(const std::vector<Request>&)>& predicate);
     bool WaitForCancels(std::size_t count);
     bool WaitForClosed(int connection);
+    // Hangs up on every client, as a restarting driver does, and goes on listening.
+    void DropClients();
     std::vector<Request> Requests() const;
     std::size_t PendingKeys() const;
     std::size_t Cancels() const;
@@ -60,6 +62,8 @@ private:
     };
 
     void Serve();
+    // Closes every client when asked to (mutex_ held); true when it did.
+    bool DropIfAsked();
     void Accept();
     bool ReadClient(Client& client);
     void Handle(Client& client, const std::vector<uint8_t>& body);
@@ -79,5 +83,6 @@ private:
     std::size_t cancels_ = 0;
     int accepted_ = 0;
     bool stopping_ = false;
+    bool dropping_ = false;
     std::thread server_;
 };

@@ -7,15 +7,20 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
 #include "FakeFilterPeer.h"
 #include "TempVhidRoot.h"
+#include "TestClocks.h"
+#include "fakes/ClosingSocket.h"
+#include "fakes/TraceCapture.h"
 #include "platform/FilterProtocol.h"
 #include "platform/linux/UnixSocket.h"
 
@@ -287,10 +292,14 @@ TEST_F(FilterChannelDriverGoneTest, LossIsToldAndTheDriverThatComesBackGetsTheLi
     peer_ = std::make_unique<FakeFilterPeer>(TempFilterSocketPath());
     ASSERT_TRUE(peer_->WaitForPendingKey());  // reconnected without a new Open
     EXPECT_EQ(listener_.lost.load(), 1);
+    // Key events are asked for before the list: a listed key is withheld from the system from
+    // then on, so the program must be taking them by that time.
     const auto requests = peer_->Requests();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.front().code, filterproto::kSetDivertedKeys);
-    EXPECT_EQ(requests.front().input, list_);
+    ASSERT_GE(requests.size(), 3u);
+    EXPECT_EQ(requests[0].code, filterproto::kStartMonitorFirst);
+    EXPECT_EQ(requests[1].code, filterproto::kStartMonitorSecond);
+    EXPECT_EQ(requests[2].code, filterproto::kSetDivertedKeys);
+    EXPECT_EQ(requests[2].input, list_);
     ASSERT_TRUE(peer_->SendKey({0x04, 0x00, 0x07, 0x01}));
     ASSERT_TRUE(peer_->WaitForPendingKey());
     EXPECT_EQ(observer_.Events(), (std::vector<Event>{{0x07, 0x04, true}}));
@@ -317,6 +326,90 @@ TEST(FilterChannelHungDriverTest, AFullSocketBufferDoesNotBlockStopMonitor) {
         channel.StopMonitor();
     });
     EXPECT_EQ(stopped.wait_for(30s), std::future_status::ready);
+}
+
+}  // namespace
+
+namespace {
+
+std::size_t TracesWith(const fakes::TraceCapture& traces, const std::string& text) {
+    const auto lines = traces.Lines();
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(text) != std::string::npos;
+    });
+}
+
+bool Eventually(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// The channel's clock stands still unless the test moves it, so every reconnection that comes
+// without it was meant to come at once.
+class FilterChannelBackOffTest : public ::testing::Test {
+protected:
+    void Start() {
+        channel_.AddObserver(&observer_, &Observer::On);
+        channel_.Device().Open();
+        ASSERT_TRUE(channel_.StartMonitor());
+    }
+
+    fakes::TraceCapture traces_;
+    ManualClock clock_;
+    std::vector<char> calls_;
+    std::mutex callsMutex_;
+    Observer observer_{'a', calls_, callsMutex_};
+    FilterChannel channel_{clock_};
+};
+
+// A driver that takes each connection and hangs up at once: the tries come as far apart as the
+// back-off says, growing to a second, and the loss is traced once, not once per try.
+TEST_F(FilterChannelBackOffTest, ADriverThatHangsUpAtOnceIsTriedFurtherAndFurtherApart) {
+    fakes::ClosingSocket driver(TempFilterSocketPath());
+    ASSERT_TRUE(driver.listening());
+    Start();
+    ASSERT_TRUE(Eventually([&] { return driver.Accepted() >= 2; }));  // the first try: at once
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LE(driver.Accepted(), 2u);
+    // Ten seconds in tenths: tries 10, 20, 40, ... ms apart, then one a second (about 16).
+    for (int step = 0; step < 100; ++step) {
+        clock_.Advance(100);
+        std::this_thread::sleep_for(15ms);
+    }
+    channel_.StopMonitor();
+    EXPECT_LE(driver.Accepted(), 25u);
+    EXPECT_GE(driver.Accepted(), 8u);
+    EXPECT_EQ(TracesWith(traces_, "filter: no link to the driver"), 1u);
+    EXPECT_EQ(TracesWith(traces_, "filter: the link to the driver holds again"), 0u);
+}
+
+// A connection that delivered a key held: its loss is followed by a try at once. One that was
+// lost before it held waits its turn.
+TEST_F(FilterChannelBackOffTest, AConnectionThatDeliveredStartsThePausesAfresh) {
+    FakeFilterPeer peer(TempFilterSocketPath());
+    Start();
+    ASSERT_TRUE(peer.WaitForPendingKey(1));
+    ASSERT_TRUE(peer.SendKey({0x04, 0x00, 0x07, 0x01}));
+    ASSERT_TRUE(peer.WaitForPendingKey(1));
+    peer.DropClients();
+    ASSERT_TRUE(peer.WaitForPendingKey(2));  // though the clock stands still
+    peer.DropClients();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(peer.PendingKeys(), 0u) << "tried again before the pause";
+    clock_.Advance(FilterChannel::kLongestBackOffMs);
+    ASSERT_TRUE(peer.WaitForPendingKey(3));
+    ASSERT_TRUE(peer.SendKey({0x05, 0x00, 0x07, 0x01}));
+    ASSERT_TRUE(peer.WaitForPendingKey(3));
+    channel_.StopMonitor();
+    EXPECT_EQ(TracesWith(traces_, "filter: no link to the driver"), 1u);
+    EXPECT_EQ(TracesWith(traces_, "filter: the link to the driver holds again"), 1u);
+    EXPECT_EQ(observer_.Events(), (std::vector<Event>{{0x07, 0x04, true}, {0x07, 0x05, true}}));
 }
 
 }  // namespace

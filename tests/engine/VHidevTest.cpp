@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -14,6 +16,13 @@ protected:
     VHidevTest() { device_.SetHandle(std::make_unique<RecordingHidHandle>(log_)); }
 
     std::vector<uint8_t> Last() const { return log_->Writes().back().bytes; }
+    std::vector<uint8_t> LastKeyboard() const {
+        const auto writes = log_->Writes();
+        const auto last =
+            std::find_if(writes.rbegin(), writes.rend(),
+                         [](const RecordedWrite& write) { return write.IsKeyboard(); });
+        return last == writes.rend() ? std::vector<uint8_t>{} : last->bytes;
+    }
 
     std::shared_ptr<WriteLog> log_ = std::make_shared<WriteLog>();
     VHidev device_;
@@ -110,12 +119,50 @@ TEST_F(VHidevTest, ReleaseAllWithTheDeviceClosedStillClearsEverything) {
     EXPECT_EQ(Last(), KeyboardReport({0x05}));
 }
 
+// The change of a failed write is kept; once the device takes reports again it holds it,
+// with the changes made since.
 TEST_F(VHidevTest, FailedWriteKeepsTheChangeForTheNextWrite) {
     log_->SetFailing(true);
     EXPECT_FALSE(device_.SendUsage(0x07, 0x04, true));
     log_->SetFailing(false);
     device_.SendUsage(0x07, 0x05, true);
-    EXPECT_EQ(Last(), KeyboardReport({0x04, 0x05}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (LastKeyboard() != KeyboardReport({0x04, 0x05}) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(LastKeyboard(), KeyboardReport({0x04, 0x05}));
+}
+
+// A device that stops taking reports costs the caller one write limit; the changes after it
+// are kept without waiting, and once the device takes reports again it is given the state as
+// it stands: the released key is not held, the keys tapped meanwhile are not replayed.
+TEST_F(VHidevTest, AStalledDeviceCostsOneWriteLimitAndThenGetsTheCurrentState) {
+    device_.SendUsage(0x07, 0x04, true);
+    device_.SendUsage(0x0C, 0xE9, true);
+    log_->SetStalled(true);
+    EXPECT_FALSE(device_.SendUsage(0x07, 0x04, false));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i) {
+        device_.SendUsage(0x07, 0x05, true);
+        device_.SendUsage(0x07, 0x05, false);
+    }
+    device_.SendUsage(0x07, 0x06, true);
+    // Generous: the 21 changes wait for no device at all.
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(VHidev::kWriteLimitMs));
+    const std::size_t before = log_->Count();
+    log_->SetStalled(false);
+    ASSERT_TRUE(log_->WaitForCount(before + 4));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto writes = log_->Writes();
+    ASSERT_EQ(writes.size(), before + 4);
+    EXPECT_EQ(writes[before].bytes, KeyboardReport({0x06}));
+    EXPECT_EQ(writes[before + 1].bytes, Report({5, 2}));
+    EXPECT_EQ(writes[before + 2].bytes, Report({5, 3, 0xE9, 0}));
+    EXPECT_EQ(writes[before + 3].bytes, Report({5, 4}));
+    EXPECT_TRUE(device_.SendUsage(0x07, 0x06, false));  // and written at once again
+    EXPECT_EQ(Last(), Report({5, 1}));
 }
 
 TEST_F(VHidevTest, WriteReportPlacesThePayloadAfterTheSubReportId) {

@@ -56,8 +56,22 @@ bool WriteLog::failing() const {
     return failing_;
 }
 
-int RecordingHidHandle::Write(const uint8_t* data, std::size_t length, int /*timeoutMs*/) {
-    if (log_->failing()) {
+void WriteLog::SetStalled(bool stalled) {
+    {
+        std::lock_guard lock(mutex_);
+        stalled_ = stalled;
+    }
+    taking_.notify_all();
+}
+
+bool WriteLog::AwaitTaking(int timeoutMs) const {
+    std::unique_lock lock(mutex_);
+    return taking_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [this] { return !stalled_; });
+}
+
+int RecordingHidHandle::Write(const uint8_t* data, std::size_t length, int timeoutMs) {
+    if (log_->failing() || !log_->AwaitTaking(timeoutMs)) {
         return -1;
     }
     log_->Add(data, length);

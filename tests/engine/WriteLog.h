@@ -40,13 +40,20 @@ public:
     // Makes every later write fail, as a gone device does.
     void SetFailing(bool failing);
     bool failing() const;
+    // While stalled, a write waits (at most its time limit) for the device to take reports
+    // again, as a device that stops reading does; one that times out is not recorded.
+    void SetStalled(bool stalled);
+    // False when the device was still stalled after `timeoutMs`.
+    bool AwaitTaking(int timeoutMs) const;
 
 private:
     IClock& clock_;
     mutable std::mutex mutex_;
     mutable std::condition_variable added_;
+    mutable std::condition_variable taking_;
     std::vector<RecordedWrite> writes_;
     bool failing_ = false;
+    bool stalled_ = false;
 };
 
 // A virtual device handle that records into a WriteLog the test keeps.
