@@ -222,6 +222,30 @@ private slots:
         QVERIFY(!entry.pressed);
     }
 
+    // With the focus the first key is current; arrows move by order (Left, Right) and by row
+    // (Up, Down, to the nearest key in x); Enter and Space press and release the current key.
+    void theKeyboardMovesAmongKeysAndClicksThem() {
+        QVERIFY(session_->Show());
+        session_->Host().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&session_->Host()));
+        picture_->setFocus(Qt::TabFocusReason);
+        QVERIFY(picture_->hasFocus());
+        QTest::keyClick(picture_, Qt::Key_Right);
+        QTest::keyClick(picture_, Qt::Key_Down);
+        QTest::keyClick(picture_, Qt::Key_Return);
+        QTest::keyClick(picture_, Qt::Key_Up);
+        QTest::keyClick(picture_, Qt::Key_Space);
+        QTest::keyClick(picture_, Qt::Key_Left);
+        QTest::keyClick(picture_, Qt::Key_Enter);
+        std::vector<std::pair<int, int>> reported;
+        for (const Click& click : listener_.clicks) {
+            reported.emplace_back(click.id, click.transition);
+        }
+        QCOMPARE(reported, (std::vector<std::pair<int, int>>{
+                               {44, 0}, {44, 1}, {5, 0}, {5, 1}, {4, 0}, {4, 1}}));
+        QCOMPARE(picture_->accessibleDescription(), QString("A"));
+    }
+
     void tooltipShowsTheLabelElseTheName() {
         SendMouse(picture_, QEvent::MouseMove, kCentreA);
         QCOMPARE(picture_->toolTip(), QString("A"));

@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(radio->TextRect().topLeft(), QPoint(0, 3));
     }
 
-    void hoverWinsOverChecked() {
+    void checkedWinsOverHover() {
         auto* check = host_->FindChildByName2<SCheckBoxEx>(L"chk");
         const auto pixel = [check] { return check->grab().toImage().pixel(140, 16); };
         check->setAttribute(Qt::WA_UnderMouse, false);
@@ -112,10 +112,10 @@ private slots:
         QCOMPARE(check->BackgroundState(), 7);
         const QRgb checked = pixel();
         check->setAttribute(Qt::WA_UnderMouse, true);
-        QCOMPARE(check->BackgroundState(), 1);
-        const QRgb checkedHovered = pixel();
+        QCOMPARE(check->BackgroundState(), 7);
+        QCOMPARE(pixel(), checked);
         check->setChecked(false);
-        QCOMPARE(pixel(), checkedHovered);
+        QCOMPARE(check->BackgroundState(), 1);
         QVERIFY(pixel() != checked);
         check->setDown(true);
         QCOMPARE(check->BackgroundState(), 2);

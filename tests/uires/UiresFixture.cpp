@@ -2,6 +2,7 @@
 
 #include "platform/ProgramDir.h"
 #include "ui/controls/ProgramControls.h"
+#include "ui/keydlg/FunctionChoice.h"
 #include "ui/kit/Text.h"
 #include "uires/NamedIds.h"
 
@@ -71,6 +72,13 @@ std::vector<std::wstring> CodeTexts() {
         L"Early version", L"Speed", L"Brightness",
         // The message box's buttons, the recording switch and the step states.
         L"OK", L"Cancel", L"Start record", L"Stop record", L"key down", L"replace"};
+    // Why the key function dialog's OK would assign nothing.
+    for (const ChoiceProblem problem :
+         {ChoiceProblem::NoGroup, ChoiceProblem::EmptyGroup, ChoiceProblem::NoSingleKey,
+          ChoiceProblem::NoMediaKey, ChoiceProblem::NoCombination, ChoiceProblem::EmptyCombination,
+          ChoiceProblem::UnknownKind}) {
+        texts.emplace_back(ChoiceProblemText(problem));
+    }
     // The names of the media keys and key combinations of the shipped configuration.
     pugi::xml_document config;
     config.load_file(VHK_CONFIG_XML);

@@ -1,11 +1,14 @@
 #include "ui/controls/CoordButtonImage.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/ProgramDir.h"
+#include "ui/controls/KeyNavigation.h"
 #include "ui/kit/SApplication.h"
 #include "ui/kit/Text.h"
 
@@ -20,6 +23,7 @@ QRect ToQRect(const CoordKey::Rect& rect) {
 CoordButtonImage::CoordButtonImage(QWidget* parent) : kit::SWindow(parent) {
     AddClassTag(kTag);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 bool CoordButtonImage::SetAttribute(std::wstring_view name, std::wstring_view value) {
@@ -187,6 +191,9 @@ void CoordButtonImage::paintEvent(QPaintEvent*) {
     };
     drawParts(hoverImage_, [](const CoordKey& key) { return key.hovered; });
     drawParts(checkedImage_, [](const CoordKey& key) { return key.checked != 0; });
+    if (focusKey_ >= 0 && focusKey_ < static_cast<int>(keys_.size())) {
+        PaintFocusFrame(painter, ToQRect(keys_[static_cast<std::size_t>(focusKey_)].rect));
+    }
 }
 
 void CoordButtonImage::mouseMoveEvent(QMouseEvent* event) {
@@ -211,13 +218,15 @@ void CoordButtonImage::mousePressEvent(QMouseEvent* event) {
     }
     const QPoint point = event->position().toPoint();
     const int index = HitKey(point);
-    if (index < 0) {
-        return;
+    if (index >= 0) {
+        PressKey(index, KeyFlags(*event), point);
     }
+}
+
+void CoordButtonImage::PressKey(int index, unsigned flags, const QPoint& point) {
     const CoordKey key = keys_[static_cast<std::size_t>(index)];
-    const bool handled =
-        clickListener_ && clickListener_->OnCoordButtonClick(key.id, key.name, 0, KeyFlags(*event),
-                                                             point.x(), point.y());
+    const bool handled = clickListener_ && clickListener_->OnCoordButtonClick(
+                                               key.id, key.name, 0, flags, point.x(), point.y());
     if (!handled && selectionType_ == 1) {
         SetKeyMarker(kAllKeys, 0);
         ToggleKey(key.id);
@@ -235,15 +244,68 @@ void CoordButtonImage::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     const QPoint point = event->position().toPoint();
-    const int index = HitKey(point);
+    ReleaseKey(HitKey(point), KeyFlags(*event), point);
+}
+
+void CoordButtonImage::ReleaseKey(int index, unsigned flags, const QPoint& point) {
     if (index >= 0 && keys_[static_cast<std::size_t>(index)].pressed && clickListener_) {
         const CoordKey key = keys_[static_cast<std::size_t>(index)];
-        clickListener_->OnCoordButtonClick(key.id, key.name, 1, KeyFlags(*event), point.x(),
-                                           point.y());
+        clickListener_->OnCoordButtonClick(key.id, key.name, 1, flags, point.x(), point.y());
     }
     for (auto& key : keys_) {
         key.pressed = false;
     }
+    update();
+}
+
+void CoordButtonImage::keyPressEvent(QKeyEvent* event) {
+    const auto step = [&]() -> std::optional<KeyStep> {
+        switch (event->key()) {
+            case Qt::Key_Left:
+                return KeyStep::Left;
+            case Qt::Key_Right:
+                return KeyStep::Right;
+            case Qt::Key_Up:
+                return KeyStep::Up;
+            case Qt::Key_Down:
+                return KeyStep::Down;
+            default:
+                return std::nullopt;
+        }
+    }();
+    const bool click = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                       event->key() == Qt::Key_Space;
+    if (step) {
+        MoveFocusKey(NeighbourKey(keys_, focusKey_, *step));
+    } else if (click && focusKey_ >= 0 && focusKey_ < static_cast<int>(keys_.size())) {
+        const QPoint centre = ToQRect(keys_[static_cast<std::size_t>(focusKey_)].rect).center();
+        const int index = focusKey_;
+        PressKey(index, 0, centre);
+        ReleaseKey(index, 0, centre);
+    } else {
+        kit::SWindow::keyPressEvent(event);
+    }
+}
+
+void CoordButtonImage::MoveFocusKey(int index) {
+    focusKey_ = index;
+    if (index >= 0) {
+        const CoordKey& key = keys_[static_cast<std::size_t>(index)];
+        setAccessibleDescription(kit::ToQString(key.label.empty() ? key.name : key.label));
+    }
+    update();
+}
+
+void CoordButtonImage::focusInEvent(QFocusEvent* event) {
+    if (focusKey_ < 0) {
+        MoveFocusKey(NeighbourKey(keys_, -1, KeyStep::Right));
+    }
+    kit::SWindow::focusInEvent(event);
+    update();
+}
+
+void CoordButtonImage::focusOutEvent(QFocusEvent* event) {
+    kit::SWindow::focusOutEvent(event);
     update();
 }
 

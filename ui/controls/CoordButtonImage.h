@@ -42,8 +42,16 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // The arrow keys move among the keys of the picture; Enter and Space click the key there.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // A press and a release on the key at `index`, as the mouse makes them.
+    void PressKey(int index, unsigned flags, const QPoint& point);
+    void ReleaseKey(int index, unsigned flags, const QPoint& point);
+    void MoveFocusKey(int index);
     // The first key containing the point, or -1.
     int HitKey(const QPoint& point) const;
     // The index of the first key with that id, or -1.
@@ -73,4 +81,6 @@ private:
     int selectionType_ = 0;
     std::wstring coordinateFile_;
     ICoordButtonClickListener* clickListener_ = nullptr;
+    // The key the keyboard is on, -1 before the picture first had the focus.
+    int focusKey_ = -1;
 };

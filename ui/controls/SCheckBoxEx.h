@@ -8,7 +8,7 @@
 
 // The look that SCheckBoxEx and SRadioBoxEx add to their kit base: the check skin ("skin") as
 // the background of the whole control, an icon ("iconSkin" at "iconPos") and the text moved by
-// "textX" and "textY" past the icon. No focus indication is drawn.
+// "textX" and "textY" past the icon, and the focus frame when the keyboard put the focus there.
 template <typename Base>
 class CheckLookEx : public Base {
 public:
@@ -47,20 +47,18 @@ public:
         return check ? check->Size() : Base::sizeHint();
     }
 
-    // The state of the check skin drawn now: pressed, else hovered, else checked (its last
-    // state), else normal.
+    // The state of the check skin drawn now: pressed, else checked (its last state), else
+    // hovered, else normal. A switch that is on stays so under the pointer; drawn as hovered,
+    // a running recording would look stopped.
     int BackgroundState() const {
         const kit::SkinPtr& check = this->Style().skin;
         if (this->isDown()) {
             return 2;
         }
-        if (this->underMouse()) {
-            return 1;
-        }
         if (this->isChecked()) {
             return check ? check->StateCount() - 1 : 0;
         }
-        return 0;
+        return this->underMouse() ? 1 : 0;
     }
 
 protected:
@@ -75,6 +73,7 @@ protected:
             iconSkin_->Draw(painter, QRect(iconPos_, iconSkin_->Size()), this->StateIndex());
         }
         this->PaintText(painter, TextRect());
+        this->PaintFocusFrame(painter, this->rect());
     }
 
 private:

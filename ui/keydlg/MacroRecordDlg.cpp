@@ -9,11 +9,13 @@
 #include "keymap/MacroLibrary.h"
 #include "ui/controls/SCheckBoxEx.h"
 #include "ui/controls/STabCtrl2.h"
+#include "ui/keydlg/FunctionChoice.h"
 #include "ui/keydlg/MacroDialogIds.h"
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SComboBox.h"
 #include "ui/kit/SEdit.h"
 #include "ui/kit/SMCListView.h"
+#include "ui/kit/SMessageBox.h"
 #include "ui/kit/SWindow.h"
 
 namespace {
@@ -50,6 +52,9 @@ MacroRecordDlg::MacroRecordDlg(CoordButtonImage* keyboardPicture, const KeyNames
 
 void MacroRecordDlg::OnInitDialog() {
     accepting_ = true;
+    if (assigned_) {
+        ChooseRecordFunction(library_, config_, *assigned_);
+    }
     BindLists();
     recorder_.Reset();
     ShowKeysBeingAssigned();
@@ -66,6 +71,10 @@ void MacroRecordDlg::OnInitDialog() {
     if (library_.type == 1 && filterChannel_.StartMonitor()) {
         SendResume();
     }
+    // The keyboard starts on the choice of the kind of function.
+    if (modeTabs_) {
+        modeTabs_->setFocus();
+    }
 }
 
 void MacroRecordDlg::BindLists() {
@@ -78,7 +87,9 @@ void MacroRecordDlg::BindLists() {
     if (groupList_) {
         groupList_->SetAdapter(groupAdapter_);
     }
-    if (library_.group < 0 || library_.group >= library_.GroupCount()) {
+    // A key's macro whose group is gone shows no group rather than another one.
+    const bool assignedGroupGone = assigned_ && library_.type == 0 && library_.group < 0;
+    if (!assignedGroupGone && (library_.group < 0 || library_.group >= library_.GroupCount())) {
         library_.group = 0;
     }
     if (groupList_) {
@@ -187,6 +198,7 @@ void MacroRecordDlg::SelectStoredItems() {
         recordCheck_->SetCheck(false);
     }
     if (playModeCombo_) {
+        SelectAssignedPlayMode();
         playModeCombo_->SetCurSel(library_.play);
         const int selected = playModeCombo_->GetCurSel();
         library_.playValue =
@@ -200,6 +212,18 @@ void MacroRecordDlg::SelectStoredItems() {
     }
     if (singleRecordCheck_) {
         singleRecordCheck_->SetCheck(false);
+    }
+}
+
+void MacroRecordDlg::SelectAssignedPlayMode() {
+    if (!assigned_ || assigned_->type != 0) {
+        return;
+    }
+    for (int i = 0; i < playModeCombo_->GetCount(); ++i) {
+        if (playModeCombo_->GetItemData(i) == assigned_->play) {
+            library_.play = i;
+            return;
+        }
     }
 }
 
@@ -242,7 +266,18 @@ void MacroRecordDlg::OnOk() {
         modeTabs_->GetCurSel() < 3 && groupList_) {
         library_.group = groupList_->GetSel();
     }
+    if (keysBeingAssigned_ && !keysBeingAssigned_->empty()) {
+        const ChoiceProblem problem = FindChoiceProblem(library_, config_);
+        if (problem != ChoiceProblem::None) {
+            ShowNotice(ChoiceProblemText(problem));
+            return;
+        }
+    }
     EndDialog(kResultOk);
+}
+
+void MacroRecordDlg::ShowNotice(const wchar_t* text) {
+    kit::SMessageBox(this, text, L"Warning", kit::MessageButtons::Ok);
 }
 
 void MacroRecordDlg::OnGroupAdd() {
@@ -250,9 +285,11 @@ void MacroRecordDlg::OnGroupAdd() {
     if (!groupList_) {
         return;
     }
-    if (library_.group < 0 && library_.GroupCount() > 0) {
-        library_.group = 0;
-        groupList_->SetSel(0, false);
+    // In a library without a selected group (an empty one) the new group becomes the selection.
+    if (groupList_->GetSel() < 0 && library_.GroupCount() > 0) {
+        library_.group = library_.GroupCount() - 1;
+        groupList_->SetSel(library_.group, false);
+        library_.Save();
     }
     // Adding may have moved the groups in memory: bind the steps to the selected group anew.
     BindStepsToGroup(groupList_->GetSel());

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "keymap/KeyRecord.h"
 #include "ui/keydlg/IOnMacroGroupClickedListener.h"
 #include "ui/keydlg/KeyAndDelayAdapter.h"
 #include "ui/keydlg/MacroGroupAdapter.h"
@@ -58,6 +60,10 @@ public:
     // Removes the observer and starts monitoring again for the main window.
     ~MacroRecordDlg() override;
 
+    // The function the key has now: the dialog opens on it instead of the library's last
+    // choice, so that OK keeps it. Call before the run.
+    void ShowAssignedFunction(const KeyRecord& record) { assigned_ = record; }
+
     void OnMacroGroupClicked(int32_t index, const std::wstring& name) override;
     // The observer, on the monitor thread: posts the event to the dialog and consumes it.
     int32_t OnFilterKey(uint16_t usagePage, uint16_t usage, bool pressed);
@@ -82,10 +88,13 @@ private:
     void Subscribe();
     void ShowSettings();
     void SelectStoredItems();
+    void SelectAssignedPlayMode();
 
     // The event map's actions.
     bool OnCommand(const kit::Event& event);
     void OnOk();
+    // Tells the user why OK assigns nothing; the dialog stays open.
+    void ShowNotice(const wchar_t* text);
     void OnGroupAdd();
     void OnGroupDel();
     void OnStepCommand(const std::wstring& name);
@@ -125,6 +134,7 @@ private:
     CoordButtonImage* keyboardPicture_;
     FilterChannel& filterChannel_;
     const AppConfig& config_;
+    std::optional<KeyRecord> assigned_;
     bool recordingArmed_ = false;
     // Key events are posted only while the window is up.
     std::atomic<bool> accepting_{false};

@@ -70,6 +70,8 @@ constexpr int kMaxExtent = 8192;
 // Disabled texts are shown at 40 % of their colour, an edit's cue text at half.
 constexpr qreal kDisabledOpacity = 0.4;
 constexpr qreal kCueOpacity = 0.5;
+constexpr qreal kFocusWidth = 1.5;
+constexpr qreal kFocusRadius = 4.0;
 
 int Coordinate(int value) {
     return std::clamp(value, -kMaxCoordinate, kMaxCoordinate);
@@ -116,6 +118,29 @@ void Control::ApplyLanguage() {
 void Control::Present() {
     shown_ = ToQString(TranslatesText() ? Translate(rawText_) : rawText_);
     ShowText(shown_);
+    NameForReaders();
+}
+
+void Control::NameForReaders() {
+    const bool textNames = TextNamesControl() && !shown_.isEmpty();
+    self_.setAccessibleName(textNames ? shown_ : self_.toolTip());
+    self_.setAccessibleDescription(textNames ? self_.toolTip() : QString());
+}
+
+void Control::PaintFocusFrame(QPainter& painter, const QRect& rect,
+                              const QWidget* focusOwner) const {
+    const QWidget& owner = focusOwner ? *focusOwner : self_;
+    if (!owner.hasFocus() || !owner.window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        return;
+    }
+    const SApplication* app = SApplication::Current();
+    const std::optional<QColor> accent = app ? app->ResolveColor(L"accent") : std::nullopt;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(accent.value_or(self_.palette().color(QPalette::Highlight)), kFocusWidth));
+    painter.drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), kFocusRadius, kFocusRadius);
+    painter.restore();
 }
 
 std::wstring Control::Translate(std::wstring_view text) const {
@@ -148,6 +173,7 @@ bool Control::SetAttribute(std::wstring_view name, std::wstring_view value) {
     if (IEquals(name, L"tip")) {
         rawTip_ = std::wstring(value);
         self_.setToolTip(ToQString(Translate(rawTip_)));
+        NameForReaders();
         return true;
     }
     if (IEquals(name, L"visible") || IEquals(name, L"enable")) {

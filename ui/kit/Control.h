@@ -117,6 +117,10 @@ public:
     // The shown text in `rect` with the control's colour, font and alignment.
     void PaintText(QPainter& painter, const QRect& rect) const;
     void PaintText(QPainter& painter, const QRect& rect, Qt::Alignment align) const;
+    // An accent frame just inside `rect` while the keyboard has put the focus on the control,
+    // or on `focusOwner` when given (Tab, arrows); a mouse click shows none.
+    void PaintFocusFrame(QPainter& painter, const QRect& rect,
+                         const QWidget* focusOwner = nullptr) const;
 
 protected:
     void AddClassTag(std::wstring tag) { tags_.push_back(std::move(tag)); }
@@ -129,11 +133,17 @@ protected:
     virtual void ShowText(const QString& text);
     // Edits show their text as entered.
     virtual bool TranslatesText() const { return true; }
+    // Whether the text names the control for screen readers (a button's caption) or is its
+    // value (an edit's content, a drop-down list's choice), which leaves the name to the tip.
+    virtual bool TextNamesControl() const { return true; }
     // For controls whose parts Qt draws (edits, lists, drop-down lists, headers): the layout's
     // colours also go into the widget's palette, now and whenever they change.
     void PaletteFollowsLook();
 
 private:
+    // The name and description screen readers give: the text or the tip.
+    void NameForReaders();
+
     template <typename T>
     static T* Checked(Control* control) {
         if (!control) {

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
+#include "ui/kit/KeyboardClick.h"
+
 namespace kit {
 
 SButton::SButton(QWidget* parent) : QAbstractButton(parent), Control(static_cast<QWidget&>(*this)) {
@@ -44,6 +46,13 @@ void SButton::paintEvent(QPaintEvent*) {
         style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
     }
     PaintText(painter, rect(), Qt::AlignCenter);
+    PaintFocusFrame(painter, rect());
+}
+
+void SButton::keyPressEvent(QKeyEvent* event) {
+    if (!ClickOnEnter(*this, *event)) {
+        QAbstractButton::keyPressEvent(event);
+    }
 }
 
 SImageButton::SImageButton(QWidget* parent) : SButton(parent) {
@@ -57,6 +66,7 @@ QSize SImageButton::sizeHint() const {
 void SImageButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     PaintBackground(painter, SkinState());
+    PaintFocusFrame(painter, rect());
 }
 
 }  // namespace kit

@@ -20,6 +20,7 @@ protected:
     int SkinState() const;
     void ShowText(const QString& text) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
+#include "ui/kit/KeyboardClick.h"
+
 namespace kit {
 namespace {
 
@@ -81,6 +83,13 @@ void SToggleButton::paintEvent(QPaintEvent*) {
         DrawPlainIndicator(painter, box);
     }
     PaintText(painter, TextRect());
+    PaintFocusFrame(painter, rect());
+}
+
+void SToggleButton::keyPressEvent(QKeyEvent* event) {
+    if (!ClickOnEnter(*this, *event)) {
+        QAbstractButton::keyPressEvent(event);
+    }
 }
 
 SCheckBox::SCheckBox(QWidget* parent) : SToggleButton(parent) {

@@ -27,6 +27,7 @@ public:
 protected:
     void ShowText(const QString& text) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
     // The indicator drawn when there is no check skin.
     virtual void DrawPlainIndicator(QPainter& painter, const QRect& box) const = 0;

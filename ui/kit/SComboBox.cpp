@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 #include "ui/kit/SApplication.h"
+#include "ui/kit/SScrollBar.h"
 #include "ui/kit/SkinState.h"
 #include "ui/kit/Text.h"
 
@@ -49,6 +50,7 @@ SComboBox::SComboBox(QWidget* parent) : QComboBox(parent), Control(static_cast<Q
     AddClassTag(kTag);
     PaletteFollowsLook();
     setAttribute(Qt::WA_Hover);
+    view()->setVerticalScrollBar(new SScrollBar(Qt::Vertical, view()));
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
         const int previous = last_;
         last_ = index;
@@ -161,6 +163,7 @@ void SComboBox::paintEvent(QPaintEvent* event) {
     painter.setPen(Style().textColor.isValid() ? Style().textColor
                                                : palette().color(QPalette::ButtonText));
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, currentText());
+    PaintFocusFrame(painter, rect());
 }
 
 void SComboBox::changeEvent(QEvent* event) {

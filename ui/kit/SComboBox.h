@@ -35,6 +35,7 @@ public:
     void Retranslate() override;
 
 protected:
+    bool TextNamesControl() const override { return false; }
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 

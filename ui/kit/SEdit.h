@@ -21,6 +21,7 @@ public:
 protected:
     void ShowText(const QString& text) override;
     bool TranslatesText() const override { return false; }
+    bool TextNamesControl() const override { return false; }
 
 private:
     std::wstring cueText_;

@@ -66,6 +66,10 @@ void SHeaderCtrl::paintEvent(QPaintEvent*) {
         const Item& item = items_[static_cast<size_t>(i)];
         QStyleOptionHeader option;
         option.initFrom(this);
+        // Without it the style lays a sorted section out as a vertical header's, and the sort
+        // indicator takes the place of the title.
+        option.state |= QStyle::State_Horizontal;
+        option.orientation = Qt::Horizontal;
         option.rect = ItemRect(i);
         option.text = item.text;
         option.section = i;

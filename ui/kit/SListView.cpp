@@ -1,12 +1,16 @@
 #include "ui/kit/SListView.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 #include "ui/kit/LayoutBuilder.h"
 #include "ui/kit/SApplication.h"
+#include "ui/kit/SScrollBar.h"
 #include "ui/kit/Text.h"
 
 namespace kit {
@@ -45,6 +49,12 @@ void SItemPanel::paintEvent(QPaintEvent* event) {
                                                           : palette().color(QPalette::Highlight));
     }
     SWindow::paintEvent(event);
+    // The selected row shows where the keyboard is when the list has the focus.
+    const QWidget* viewport = parentWidget();
+    if (selected_ && viewport && viewport->parentWidget()) {
+        QPainter painter(this);
+        PaintFocusFrame(painter, rect(), viewport->parentWidget());
+    }
 }
 
 void SItemPanel::mousePressEvent(QMouseEvent* event) {
@@ -64,9 +74,10 @@ SListView::SListView(QWidget* parent)
     : QWidget(parent),
       Control(static_cast<QWidget&>(*this)),
       viewport_(new QWidget(this)),
-      scroll_(new QScrollBar(Qt::Vertical, this)) {
+      scroll_(new SScrollBar(Qt::Vertical, this)) {
     AddClassTag(kTag);
     PaletteFollowsLook();
+    setFocusPolicy(Qt::StrongFocus);
     connect(scroll_, &QScrollBar::valueChanged, this, [this] { UpdateRows(); });
 }
 
@@ -219,6 +230,57 @@ void SListView::resizeEvent(QResizeEvent*) {
 void SListView::wheelEvent(QWheelEvent* event) {
     scroll_->setValue(scroll_->value() - event->angleDelta().y() / 120 * itemHeight_);
     event->accept();
+}
+
+void SListView::keyPressEvent(QKeyEvent* event) {
+    const int last = RowCount() - 1;
+    int row = selection_;
+    switch (event->key()) {
+        case Qt::Key_Up:
+            row = std::max(0, row - 1);
+            break;
+        case Qt::Key_Down:
+            row = std::min(last, row + 1);
+            break;
+        case Qt::Key_Home:
+            row = 0;
+            break;
+        case Qt::Key_End:
+            row = last;
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    if (row >= 0 && row <= last && row != selection_) {
+        ChooseRow(row);
+    }
+}
+
+void SListView::ChooseRow(int row) {
+    SetSel(row, true);
+    EnsureVisible(row);
+    // What a click on the row would tell the row's own handlers.
+    if (SItemPanel* window = GetRowWindow(row)) {
+        Event click = window->MakeEvent(EventKind::Command);
+        window->FireEvent(click);
+    }
+}
+
+void SListView::focusInEvent(QFocusEvent* event) {
+    RepaintRows();
+    QWidget::focusInEvent(event);
+}
+
+void SListView::focusOutEvent(QFocusEvent* event) {
+    RepaintRows();
+    QWidget::focusOutEvent(event);
+}
+
+void SListView::RepaintRows() {
+    for (SItemPanel* row : rows_) {
+        row->update();
+    }
 }
 
 void SListView::paintEvent(QPaintEvent*) {

@@ -83,8 +83,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Up, Down, Home and End choose a row as a click on it does.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void ChooseRow(int row);
+    void RepaintRows();
     SItemPanel& RowWindow(std::size_t slot);
     void LayoutViewport();
 

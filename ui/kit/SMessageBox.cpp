@@ -53,6 +53,9 @@ protected:
                 button->SetUserData(choices[i].result);
                 button->Subscribe(EventKind::Command, this, &MessageBoxDialog::OnButton);
             }
+            if (i == 0) {
+                button->Widget().setFocus();  // Enter or Space answers OK, Escape cancels
+            }
         }
         FillIcon();
         CentreOnOwner();

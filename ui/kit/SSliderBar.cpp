@@ -9,6 +9,9 @@
 #include "ui/kit/Text.h"
 
 namespace kit {
+namespace {
+constexpr qreal kDisabledGrooveOpacity = 0.4;
+}  // namespace
 
 SSliderBar::SSliderBar(QWidget* parent)
     : QSlider(Qt::Horizontal, parent), Control(static_cast<QWidget&>(*this)) {
@@ -134,6 +137,8 @@ void SSliderBar::paintEvent(QPaintEvent* event) {
         return vertical ? QRect((width() - thickness) / 2, 0, thickness, end)
                         : QRect(0, (height() - thickness) / 2, end, thickness);
     };
+    // The groove and its fill have one state only; the thumb has its own disabled state.
+    painter.setOpacity(isEnabled() ? 1.0 : kDisabledGrooveOpacity);
     if (groove_) {
         groove_->Draw(painter, grooveRect(groove_, vertical ? height() : width()), 0);
     }
@@ -141,9 +146,11 @@ void SSliderBar::paintEvent(QPaintEvent* event) {
         filled_->Draw(painter,
                       grooveRect(filled_, vertical ? thumb.center().y() : thumb.center().x()), 0);
     }
+    painter.setOpacity(1.0);
     if (thumb_) {
         thumb_->Draw(painter, thumb, SkinStateOf(*this, isSliderDown()));
     }
+    PaintFocusFrame(painter, rect());
 }
 
 }  // namespace kit

@@ -1,6 +1,7 @@
 #include "ui/kit/STabCtrl.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -48,6 +49,12 @@ void STabPage::Retranslate() {
 STabCtrl::STabCtrl(QWidget* parent) : QWidget(parent), Control(static_cast<QWidget&>(*this)) {
     AddClassTag(kTag);
     setMouseTracking(true);
+    FocusWithTitles();
+}
+
+// Tabs without titles are chosen by the program, not by the user: they take no focus.
+void STabCtrl::FocusWithTitles() {
+    setFocusPolicy(tabHeight_ > 0 ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 bool STabCtrl::SetCurSel(int index) {
@@ -104,6 +111,7 @@ bool STabCtrl::SetAttribute(std::wstring_view name, std::wstring_view value) {
                                                : nullptr;
     if (field) {
         *field = number.value_or(*field);
+        FocusWithTitles();
         return number.has_value();
     }
     return Control::SetAttribute(name, value);
@@ -194,6 +202,18 @@ void STabCtrl::paintEvent(QPaintEvent*) {
             DrawItem(painter, rect, i, state);
         }
     }
+    if (current_ >= 0) {
+        PaintFocusFrame(painter, ItemRect(current_));
+    }
+}
+
+void STabCtrl::keyPressEvent(QKeyEvent* event) {
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    if (step == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    SetCurSel(current_ + step);
 }
 
 void STabCtrl::mouseMoveEvent(QMouseEvent* event) {

@@ -54,6 +54,8 @@ public:
     QSize sizeHint() const override { return {320, 200}; }
 
 protected:
+    // Left and Right choose the page beside the current one.
+    void keyPressEvent(QKeyEvent* event) override;
     // The layout tag that makes a page.
     virtual bool IsPageTag(std::wstring_view tag) const { return tag == STabPage::kTag; }
     virtual void DrawHeaderBackground(QPainter& /*painter*/, const QRect& /*title*/) {}
@@ -74,6 +76,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void FocusWithTitles();
     int HitItem(const QPoint& point) const;
     void SetHovered(int index);
     void ShowCurrentPage();

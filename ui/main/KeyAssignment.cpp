@@ -27,6 +27,9 @@ void KeyAssignment::OnKeyClicked(int keyId, const std::wstring& keyName, int tra
     auto dialog =
         std::make_unique<MacroRecordDlg>(&parts_.picture, &keysBeingAssigned_, parts_.library,
                                          parts_.channel, parts_.config, parts_.clock);
+    if (const auto record = FindRecord(code)) {
+        dialog->ShowAssignedFunction(*record);
+    }
     running_ = dialog.get();
     // The dialog's observer takes every key event from now on: a re-mapped key held now would
     // never see its release.
@@ -43,10 +46,21 @@ void KeyAssignment::OnKeyClicked(int keyId, const std::wstring& keyName, int tra
     keysBeingAssigned_.clear();
 }
 
+std::optional<KeyRecord> KeyAssignment::FindRecord(uint32_t code) const {
+    for (const KeyRecord& record : parts_.records.Records()) {
+        if (record.code == code) {
+            return record;
+        }
+    }
+    return std::nullopt;
+}
+
 void KeyAssignment::Assign(int keyId, uint32_t code, const std::wstring& keyName) {
     if (keyId != 0) {
-        parts_.picture.SetKeyMarker(keyId, 1);
+        // Only a key that got a record is marked: a mark without one would vanish at the next
+        // start and promise a function the key does not have.
         if (auto record = BuildKeyRecord(parts_.library, parts_.config, code, keyName)) {
+            parts_.picture.SetKeyMarker(keyId, 1);
             kit::SApplication* app = kit::SApplication::Current();
             parts_.picture.SetKeyLabel(keyId,
                                        app ? KeyLabel(*record, app->Translators()) : record->name);

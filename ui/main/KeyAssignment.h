@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "keymap/KeyRecord.h"
 
 class AppConfig;
 class CoordButtonImage;
@@ -45,6 +48,7 @@ public:
     MacroRecordDlg* RunningDialog() const { return running_; }
 
 private:
+    std::optional<KeyRecord> FindRecord(uint32_t code) const;
     void Assign(int keyId, uint32_t code, const std::wstring& keyName);
     void Remove(int keyId, uint32_t code);
     void ResumeKeyReports();

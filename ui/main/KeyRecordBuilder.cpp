@@ -3,6 +3,7 @@
 #include "app/AppConfig.h"
 #include "keymap/KeyCodeTable.h"
 #include "keymap/MacroLibrary.h"
+#include "ui/keydlg/FunctionChoice.h"
 
 namespace {
 
@@ -10,21 +11,11 @@ enum Kind : int32_t { kMacro = 0, kSingleKey = 1, kMediaKey = 2, kFunctionKey = 
 constexpr int32_t kPlayRemap = 1;
 constexpr int32_t kPlayCounted = 2;
 
-template <typename List>
-bool InRange(int32_t index, const List& list) {
-    return index >= 0 && static_cast<std::size_t>(index) < list.size();
-}
-
-bool FillMacro(const MacroLibrary& library, KeyRecord& record) {
-    const MacroGroup* group = library.GetGroup(-1);
-    if (!group) {
-        return false;
-    }
-    record.steps = group->steps;
-    record.group = group->name;
+void FillMacro(const MacroGroup& group, const MacroLibrary& library, KeyRecord& record) {
+    record.steps = group.steps;
+    record.group = group.name;
     record.play = library.playValue;
     record.repeat = library.repeat;
-    return true;
 }
 
 // One key pressed and released with the re-assigned key.
@@ -35,10 +26,7 @@ void FillRemap(uint32_t stepCode, std::wstring group, KeyRecord& record) {
     record.repeat = 1;
 }
 
-bool FillCombination(const CombinationKeyEntry& entry, KeyRecord& record) {
-    if (entry.keys.empty()) {
-        return false;
-    }
+void FillCombination(const CombinationKeyEntry& entry, KeyRecord& record) {
     // The presses wait one millisecond longer than the releases, so each key is down before
     // the next one goes down.
     for (const KeyPair& pair : entry.keys) {
@@ -52,43 +40,37 @@ bool FillCombination(const CombinationKeyEntry& entry, KeyRecord& record) {
     record.group = entry.name;
     record.play = kPlayCounted;
     record.repeat = 1;
-    return true;
 }
 
 }  // namespace
 
 std::optional<KeyRecord> BuildKeyRecord(const MacroLibrary& library, const AppConfig& config,
                                         uint32_t code, const std::wstring& keyName) {
+    if (FindChoiceProblem(library, config) != ChoiceProblem::None) {
+        return std::nullopt;
+    }
     KeyRecord record;
     record.code = code;
     record.name = keyName;
     record.type = library.type;
-    bool built = false;
+    const auto at = [](int32_t index) { return static_cast<std::size_t>(index); };
     switch (library.type) {
         case kMacro:
-            built = FillMacro(library, record);
+            FillMacro(*library.GetGroup(-1), library, record);
             break;
         case kSingleKey: {
             const auto skcode = static_cast<uint32_t>(library.skcode);
             FillRemap(skcode, std::wstring(KeyCodeTable::Find(skcode).name), record);
-            built = true;
             break;
         }
-        case kMediaKey:
-            if (InRange(library.media, config.functionKeys)) {
-                const FunctionKeyEntry& entry =
-                    config.functionKeys[static_cast<std::size_t>(library.media)];
-                FillRemap(entry.code, entry.name, record);
-                built = true;
-            }
+        case kMediaKey: {
+            const FunctionKeyEntry& entry = config.functionKeys[at(library.media)];
+            FillRemap(entry.code, entry.name, record);
             break;
-        case kFunctionKey:
-            built = InRange(library.function, config.combinationKeys) &&
-                    FillCombination(
-                        config.combinationKeys[static_cast<std::size_t>(library.function)], record);
-            break;
+        }
         default:
+            FillCombination(config.combinationKeys[at(library.function)], record);
             break;
     }
-    return built ? std::optional<KeyRecord>(std::move(record)) : std::nullopt;
+    return record;
 }

@@ -16,6 +16,7 @@ public:
     void ClearKeyMarks() override {
         if (CoordButtonImage* picture = window_.KeyboardPicture()) {
             picture->SetKeyMarker(CoordButtonImage::kAllKeys, 0);
+            picture->SetKeyLabel(CoordButtonImage::kAllKeys, L"");
         }
     }
     void DestroyWindow() override { window_.DestroyWindow(); }

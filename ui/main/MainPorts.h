@@ -63,7 +63,7 @@ class IMainWindowShell {
 public:
     virtual ~IMainWindowShell() = default;
     virtual void MarkAssignedKeys() = 0;
-    // Clears the assigned mark of every key and redraws the picture.
+    // Clears the assigned mark and the label of every key and redraws the picture.
     virtual void ClearKeyMarks() = 0;
     // Ends the program.
     virtual void DestroyWindow() = 0;

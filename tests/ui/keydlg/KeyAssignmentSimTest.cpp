@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kKeyC = 6;  // the key the tests assign: C of the gallery's keyboard
+constexpr int kKeyC = 6;  // the key the tests assign: C of the shipped keyboard picture
 constexpr int kPatienceMs = 10000;
 
 using Keys = std::vector<std::string>;
@@ -31,11 +31,10 @@ using Keys = std::vector<std::string>;
 // What the program is made of at run time, wired as the main window wires it, over the
 // simulator's devices.
 struct ProgramCore {
-    explicit ProgramCore(GalleryFolder& folder)
-        : engine(records, output, channel), main(L"LAYOUT:gallery") {
-        AddDialogLayout(folder);
-        app = MakeGalleryApp(folder);
-        app->NamedIds().Set(DialogIds());
+    explicit ProgramCore(ShippedFolder& folder)
+        : app(MakeShippedApp(folder)),
+          engine(records, output, channel),
+          main(L"LAYOUT:XML_MAINWND") {
         main.Create();
         picture = main.FindChildByName2<CoordButtonImage>(L"img_keyboard");
         library.Load((folder.ProgramDir() + "/macro.xml").toStdWString());
@@ -86,7 +85,7 @@ private slots:
     void init() {
         sim_ = std::make_unique<SimulatorProcess>(VHIDSIM_PATH, VHK_SHIPPED_CONFIG);
         QVERIFY(sim_->Started());
-        folder_ = std::make_unique<GalleryFolder>();
+        folder_ = std::make_unique<ShippedFolder>();
         core_ = std::make_unique<ProgramCore>(*folder_);
         QVERIFY(core_->picture && core_->output.HasHandle());
         QVERIFY(QTest::qWaitFor([&] { return Diverted().empty(); }, kPatienceMs));
@@ -310,7 +309,7 @@ private:
     }
 
     std::unique_ptr<SimulatorProcess> sim_;
-    std::unique_ptr<GalleryFolder> folder_;
+    std::unique_ptr<ShippedFolder> folder_;
     std::unique_ptr<ProgramCore> core_;
 };
 

@@ -22,6 +22,7 @@ namespace {
 
 constexpr uint32_t kListRequest = 0x22A000;
 constexpr int kKeyA = 4;
+constexpr int kKeyB = 5;
 
 const char* const kDeclaration = "<?xml version=\"1.0\"?>\n";
 
@@ -33,7 +34,7 @@ class KeyAssignmentTest : public QObject {
 private slots:
     void init() {
         harness_ = std::make_unique<KeyDlgHarness>();
-        main_ = std::make_unique<kit::SHostWnd>(L"LAYOUT:gallery");
+        main_ = std::make_unique<kit::SHostWnd>(L"LAYOUT:XML_MAINWND");
         QVERIFY(main_->Create());
         picture_ = main_->FindChildByName2<CoordButtonImage>(L"img_keyboard");
         QVERIFY(picture_);
@@ -133,19 +134,76 @@ private slots:
                  QString(kDeclaration) + record + QString::fromStdString(other));
     }
 
-    void okWithAnEmptyCombinationMarksTheKeyButMakesNoRecord() {
-        harness_->library.type = 3;
+    // A choice that would leave the key dead is refused: no mark, no label, no record.
+    void okWithAnEmptyChoiceAssignsAndMarksNothing_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("group");
+        QTest::newRow("macro group without steps") << 0 << 0;
+        QTest::newRow("empty key combination") << 3 << 0;
+    }
+    void okWithAnEmptyChoiceAssignsAndMarksNothing() {
+        QFETCH(int, type);
+        QFETCH(int, group);
+        harness_->library.type = type;
+        harness_->library.group = group;
         harness_->library.function = 1;
-        RunOn(kKeyA, L"A", [](MacroRecordDlg& dialog) { Click(dialog, L"btnOK"); });
+        std::wstring message;
+        RunOn(kKeyA, L"A", [&message](MacroRecordDlg& dialog) {
+            AnswerNextMessage(message);
+            Click(dialog, L"btnOK");
+            QVERIFY(!dialog.IsEnded());
+            Click(dialog, L"btnCancel");
+        });
+        QVERIFY(!message.empty());
         QVERIFY(!QFile::exists(RecordPath()));
-        QVERIFY(FileText(LibraryPath()).find("type=\"3\"") != std::string::npos);
         CoordKey key;
         picture_->GetKeyEntry(kKeyA, &key);
-        QCOMPARE(key.checked, 1u);
+        QCOMPARE(key.checked, 0u);
         QCOMPARE(key.label, std::wstring());
     }
 
+    // OK on a key that has a function, straight after opening, keeps that function, whatever
+    // the dialog chose last time.
+    void okOnReopeningKeepsTheKeysFunction_data() {
+        QTest::addColumn<int>("page");
+        QTest::newRow("macro") << 0;
+        QTest::newRow("single key") << 1;
+        QTest::newRow("media key") << 2;
+        QTest::newRow("function key") << 3;
+    }
+    void okOnReopeningKeepsTheKeysFunction() {
+        QFETCH(int, page);
+        harness_->library.group = 1;
+        harness_->library.skcode = 0x7002C;
+        harness_->library.media = 1;
+        RunOn(kKeyA, L"A", [page](MacroRecordDlg& dialog) {
+            dialog.FindChildByName2<STabCtrl2>(L"tab_macro_mode_selection")->SetCurSel(page);
+            dialog.FindChildByName2<kit::SComboBox>(L"macro_play_mode")->SetCurSel(3);
+            dialog.FindChildByName2<kit::SEdit>(L"edit_macro_repeat_times")->SetWindowText(L"4");
+            Click(dialog, L"btnOK");
+        });
+        const std::string assigned = FileText(RecordPath());
+        QVERIFY(assigned.find("code=\"70004\"") != std::string::npos);
+        // Another key takes other choices of every kind.
+        harness_->library.AddGroup();
+        harness_->library.GetGroup(2)->AppendStep({0x70006, 1, 0, L"C"});
+        RunOn(kKeyB, L"B", [page](MacroRecordDlg& dialog) {
+            dialog.FindChildByName2<kit::SListView>(L"macro_group")->SetSel(2);
+            dialog.FindChildByName2<kit::SComboBox>(L"macro_play_mode")->SetCurSel(0);
+            dialog.FindChildByName2<kit::SEdit>(L"edit_macro_repeat_times")->SetWindowText(L"1");
+            dialog.FindChildByName2<kit::SComboBox>(L"cmb_media_keys")->SetCurSel(0);
+            dialog.FindChildByName2<kit::SComboBox>(L"cmb_function_keys")->SetCurSel(1);
+            dialog.FindChildByName2<STabCtrl2>(L"tab_macro_mode_selection")
+                ->SetCurSel((page + 1) % 4);
+            Click(dialog, L"btnCancel");
+        });
+        harness_->library.skcode = 0x70005;
+        RunOn(kKeyA, L"A", [](MacroRecordDlg& dialog) { Click(dialog, L"btnOK"); });
+        QCOMPARE(FileText(RecordPath()), assigned);
+    }
+
     void deleteClearsTheRecordLabelAndMark() {
+        harness_->library.group = 1;
         RunOn(kKeyA, L"A", [](MacroRecordDlg& dialog) { Click(dialog, L"btnOK"); });
         const std::size_t lists = harness_->RequestCount(kListRequest);
         RunOn(kKeyA, L"A", [](MacroRecordDlg& dialog) { Click(dialog, L"btnDelete"); });
@@ -159,6 +217,7 @@ private slots:
     }
 
     void cancelChangesNothing() {
+        harness_->library.group = 1;
         RunOn(kKeyA, L"A", [](MacroRecordDlg& dialog) { Click(dialog, L"btnOK"); });
         const std::string before = FileText(RecordPath());
         const std::size_t lists = harness_->RequestCount(kListRequest);

@@ -1,53 +1,15 @@
 #include "KeyDlgHarness.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include "TempVhidRoot.h"
-#include "ui/keydlg/MacroDialogIds.h"
-
-std::vector<kit::NamedIdTable::Entry> DialogIds() {
-    using namespace macro_ids;
-    return {{L"_name_start", 0xFFFF},
-            {L"btnCancel", kBtnCancel},
-            {L"btnDelete", kBtnDelete},
-            {L"btnMin", kBtnMin},
-            {L"btnOK", kBtnOK},
-            {L"btnRestore", kBtnRestore},
-            {L"chk_macro_fixed_delay", kChkFixedDelay},
-            {L"chk_macro_no_delay", kChkNoDelay},
-            {L"chk_macro_realy_delay", kChkRecordedDelay},
-            {L"chk_macro_record", kChkRecord},
-            {L"chk_single_record", kChkSingleRecord},
-            {L"cmb_function_keys", kCmbFunctionKeys},
-            {L"cmb_media_keys", kCmbMediaKeys},
-            {L"edit_macro_delay_time", kEditDelayTime},
-            {L"edit_macro_repeat_times", kEditRepeatTimes},
-            {L"edit_single_key", kEditSingleKey},
-            {L"groupAdd", kGroupAdd},
-            {L"groupDel", kGroupDel},
-            {L"item_clear", kItemClear},
-            {L"item_delete", kItemDelete},
-            {L"item_down", kItemDown},
-            {L"item_up", kItemUp},
-            {L"key_info", kKeyInfo},
-            {L"macro_group", kMacroGroup},
-            {L"macro_play_mode", kPlayMode},
-            {L"tab_macro_mode_selection", kTabModeSelection},
-            {L"text_recording_keys", kTextRecordingKeys}};
-}
-
-void AddDialogLayout(GalleryFolder& folder) {
-    QFile layout(QStringLiteral(VHK_KEYDLG_LAYOUT));
-    layout.open(QIODevice::ReadOnly);
-    folder.AddResource("layout", "macro", "layout/macro.xml", layout.readAll().toStdString());
-}
+#include "ui/kit/SButton.h"
 
 KeyDlgHarness::KeyDlgHarness() : peer(TempFilterSocketPath()) {
-    AddDialogLayout(folder);
-    app = MakeGalleryApp(folder);
-    app->NamedIds().Set(DialogIds());
+    app = MakeShippedApp(folder);
     library.Load((folder.ProgramDir() + "/macro.xml").toStdWString());
     config.functionKeys = {{L"Volume up", 0xC00E9, L"", L""}, {L"Mute", 0xC00E2, L"", L""}};
     config.combinationKeys = {{L"Copy", {{0xE0, 10}, {0x06, 0}}}, {L"Empty", {}}};
@@ -60,7 +22,18 @@ KeyDlgHarness::~KeyDlgHarness() {
 }
 
 OpenDialog& KeyDlgHarness::Open() {
+    return OpenOn(std::nullopt);
+}
+
+OpenDialog& KeyDlgHarness::OpenOn(const KeyRecord& record) {
+    return OpenOn(std::optional<KeyRecord>(record));
+}
+
+OpenDialog& KeyDlgHarness::OpenOn(const std::optional<KeyRecord>& record) {
     dialog_ = std::make_unique<OpenDialog>(nullptr, &keys, library, channel, config, clock);
+    if (record) {
+        dialog_->ShowAssignedFunction(*record);
+    }
     dialog_->Create();
     dialog_->OnInitDialog();
     dialog_->show();
@@ -85,7 +58,7 @@ bool KeyDlgHarness::Key(uint32_t code, bool pressed) {
     if (!peer.WaitForPendingKey()) {
         return false;
     }
-    QCoreApplication::sendPostedEvents(dialog_.get());
+    QApplication::sendPostedEvents(dialog_.get());
     return true;
 }
 
@@ -101,4 +74,14 @@ std::size_t KeyDlgHarness::RequestCount(uint32_t code) const {
         count += request.code == code ? 1 : 0;
     }
     return count;
+}
+
+void AnswerNextMessage(std::wstring& text) {
+    QTimer::singleShot(0, [&text] {
+        auto* box = dynamic_cast<kit::SHostDialog*>(QApplication::activeModalWidget());
+        QVERIFY2(box, "no message box");
+        kit::Control* message = box->FindChildByName(L"msgtext");
+        text = message ? message->GetWindowText() : L"<no text>";
+        box->FindChildByName2<kit::SButton>(L"button1st")->click();
+    });
 }

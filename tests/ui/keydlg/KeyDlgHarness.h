@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "FakeFilterPeer.h"
 #include "KitFixture.h"
+#include "ShippedFolder.h"
 #include "TestClocks.h"
 #include "app/AppConfig.h"
 #include "engine/FilterChannel.h"
@@ -21,9 +23,9 @@ public:
     using MacroRecordDlg::OnInitDialog;
 };
 
-// Everything the dialog works with: a resource folder holding the dialog's layout and the
-// program's ids, a library saved in the program folder, a configuration with two media keys and
-// two key combinations, a filter channel over a fake driver and a clock the test moves.
+// Everything the dialog works with: the shipped resource folder (the dialog's layout as the
+// program loads it), a library saved in the program folder, a configuration with two media keys
+// and two key combinations, a filter channel over a fake driver and a clock the test moves.
 class KeyDlgHarness {
 public:
     KeyDlgHarness();
@@ -31,6 +33,8 @@ public:
 
     // Builds, initialises and shows the dialog for the key A.
     OpenDialog& Open();
+    // The same for a key that has `record` assigned.
+    OpenDialog& OpenOn(const KeyRecord& record);
     OpenDialog& Dialog() { return *dialog_; }
     void Close() { dialog_.reset(); }
 
@@ -51,7 +55,7 @@ public:
     // How many requests of `code` the driver saw.
     std::size_t RequestCount(uint32_t code) const;
 
-    GalleryFolder folder;
+    ShippedFolder folder;
     std::unique_ptr<kit::SApplication> app;
     MacroLibrary library;
     AppConfig config;
@@ -61,10 +65,10 @@ public:
     MacroRecordDlg::KeyNames keys{{4, L"A"}};
 
 private:
+    OpenDialog& OpenOn(const std::optional<KeyRecord>& record);
+
     std::unique_ptr<OpenDialog> dialog_;
 };
 
-// The program's ids of the dialog's controls, for a test's named-id table.
-std::vector<kit::NamedIdTable::Entry> DialogIds();
-// Puts the dialog's layout into `folder` as "LAYOUT:macro".
-void AddDialogLayout(GalleryFolder& folder);
+// Once the next message box is up, keeps its text in `text` and answers it with OK.
+void AnswerNextMessage(std::wstring& text);

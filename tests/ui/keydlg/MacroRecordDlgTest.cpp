@@ -6,9 +6,11 @@
 #include "TestMain.h"
 #include "ui/controls/SCheckBoxEx.h"
 #include "ui/controls/STabCtrl2.h"
+#include "ui/keydlg/FunctionChoice.h"
 #include "ui/kit/SCheckBox.h"
 #include "ui/kit/SComboBox.h"
 #include "ui/kit/SEdit.h"
+#include "ui/kit/SHeaderCtrl.h"
 #include "ui/kit/SMCListView.h"
 
 namespace {
@@ -119,6 +121,8 @@ private slots:
     void results() {
         QFETCH(QString, button);
         QFETCH(int, result);
+        harness_->library.AddGroup();
+        harness_->library.GetGroup(0)->AppendStep({0x70004, 1, 0, L"A"});
         MacroRecordDlg& dialog = harness_->Open();
         harness_->Command(button.toStdWString().c_str());
         QVERIFY(dialog.IsEnded());
@@ -130,6 +134,7 @@ private slots:
     void okTakesTheSelectedGroupExceptOnTheFunctionKeyPage() {
         harness_->library.AddGroup();
         harness_->library.AddGroup();
+        harness_->library.GetGroup(1)->AppendStep({0x70004, 1, 0, L"A"});
         harness_->Open();
         harness_->Find<kit::SListView>(L"macro_group")->SetSel(1);
         harness_->Find<STabCtrl2>(L"tab_macro_mode_selection")->SetCurSel(3);
@@ -140,6 +145,143 @@ private slots:
         harness_->Find<STabCtrl2>(L"tab_macro_mode_selection")->SetCurSel(0);
         harness_->Command(L"btnOK");
         QCOMPARE(harness_->library.group, 1);
+    }
+
+    // Each choice that would leave the key doing nothing: OK says why and the dialog stays.
+    void okThatWouldAssignNothingSaysWhy_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("groups");  // groups in the library; the first is selected
+        QTest::addColumn<int>("index");   // media key or key combination chosen
+        QTest::addColumn<int>("problem");
+        const auto row = [](const char* name, int type, int groups, int index,
+                            ChoiceProblem problem) {
+            QTest::newRow(name) << type << groups << index << static_cast<int>(problem);
+        };
+        row("no group", 0, 0, 0, ChoiceProblem::NoGroup);
+        row("a group without steps", 0, 1, 0, ChoiceProblem::EmptyGroup);
+        row("no single key pressed", 1, 0, 0, ChoiceProblem::NoSingleKey);
+        row("no media key", 2, 0, -1, ChoiceProblem::NoMediaKey);
+        row("no key combination", 3, 0, 5, ChoiceProblem::NoCombination);
+        row("an empty key combination", 3, 0, 1, ChoiceProblem::EmptyCombination);
+    }
+    void okThatWouldAssignNothingSaysWhy() {
+        QFETCH(int, type);
+        QFETCH(int, groups);
+        QFETCH(int, index);
+        QFETCH(int, problem);
+        for (int i = 0; i < groups; ++i) {
+            harness_->library.AddGroup();
+        }
+        harness_->library.type = type;
+        harness_->library.media = index;
+        harness_->library.function = index;
+        MacroRecordDlg& dialog = harness_->Open();
+        std::wstring shown;
+        AnswerNextMessage(shown);
+        harness_->Command(L"btnOK");
+        QCOMPARE(shown, std::wstring(ChoiceProblemText(static_cast<ChoiceProblem>(problem))));
+        QVERIFY(!shown.empty());
+        QVERIFY(!dialog.IsEnded());
+        harness_->Command(L"btnCancel");
+        QCOMPARE(dialog.GetResult(), MacroRecordDlg::kResultCancel);
+    }
+
+    void addingToAnEmptyLibrarySelectsTheNewGroup() {
+        harness_->Open();
+        harness_->Command(L"groupAdd");
+        QCOMPARE(harness_->Find<kit::SListView>(L"macro_group")->GetSel(), 0);
+        QCOMPARE(harness_->library.group, 0);
+        harness_->Find<SCheckBoxEx>(L"chk_macro_record")->click();
+        QVERIFY(harness_->Find<SCheckBoxEx>(L"chk_macro_record")->isChecked());
+    }
+
+    // The dialog opened on an assigned key shows what the key does, not the last choice.
+    void opensOnTheAssignedFunction_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<uint>("code");
+        QTest::addColumn<int>("shownItem");  // group row, play item or combo item; -1 none
+        QTest::newRow("macro") << 0 << "Greeting" << 0u << 1;
+        QTest::newRow("macro whose group is gone") << 0 << "Gone" << 0u << -1;
+        QTest::newRow("single key") << 1 << "Space" << 0x7002Cu << -1;
+        QTest::newRow("media key") << 2 << "Mute" << 0xC00E2u << 1;
+        QTest::newRow("key combination") << 3 << "Copy" << 0xE0u << 0;
+    }
+    void opensOnTheAssignedFunction() {
+        QFETCH(int, type);
+        QFETCH(QString, group);
+        QFETCH(uint, code);
+        QFETCH(int, shownItem);
+        MacroLibrary& library = harness_->library;
+        library.AddGroup();
+        library.AddGroup();
+        *library.GetGroup(1) = {L"Greeting", {{0x7000B, 1, 5, L"H"}, {0x7000B, 0, 0, L"H"}}};
+        // The last choice points elsewhere on every page.
+        library.type = (type + 1) % 4;
+        library.group = 0;
+        library.play = 0;
+        library.repeat = 1;
+        library.skcode = 0x70005;
+        library.media = 0;
+        library.function = 1;
+        KeyRecord record{
+            0x70004, type, type == 0 ? 5 : 1, type == 0 ? 7 : 1, L"A", group.toStdWString(), {}};
+        record.steps = type == 0 && group == "Greeting" ? library.GetGroup(1)->steps
+                                                        : std::vector<MacroStep>{{code, 0, 0, L""}};
+        OpenDialog& dialog = harness_->OpenOn(record);
+        QCOMPARE(harness_->Find<STabCtrl2>(L"tab_macro_mode_selection")->GetCurSel(), type);
+        switch (type) {
+            case 0:
+                QCOMPARE(harness_->Find<kit::SListView>(L"macro_group")->GetSel(), shownItem);
+                QCOMPARE(harness_->Find<kit::SComboBox>(L"macro_play_mode")->GetCurSel(), 3);
+                QCOMPARE(library.playValue, 5);
+                QCOMPARE(Text(L"edit_macro_repeat_times"), std::wstring(L"7"));
+                break;
+            case 1:
+                QCOMPARE(Text(L"edit_single_key"), std::wstring(L"Space"));
+                break;
+            default:
+                QCOMPARE(
+                    harness_
+                        ->Find<kit::SComboBox>(type == 2 ? L"cmb_media_keys" : L"cmb_function_keys")
+                        ->GetCurSel(),
+                    shownItem);
+        }
+        if (shownItem < 0 && type == 0) {
+            return;  // nothing to keep: OK would say so
+        }
+        harness_->Command(L"btnOK");
+        QVERIFY(dialog.IsEnded());
+        QCOMPARE(FindChoiceProblem(library, harness_->config), ChoiceProblem::None);
+    }
+
+    // Sorting by a column (which never reorders the steps) draws its indicator beside the
+    // title, never over it.
+    void aClickedColumnHeaderKeepsItsTitle() {
+        harness_->Open();
+        QVERIFY(QTest::qWaitForWindowExposed(&harness_->Dialog()));
+        auto* header =
+            harness_->Find<kit::SMCListView>(L"key_info")->findChild<kit::SHeaderCtrl*>();
+        QVERIFY(header);
+        const QRect section = header->ItemRect(1);
+        // The middle of the section, where the centred title lies.
+        const QRect title = section.adjusted(section.width() / 4, 0, -section.width() / 4, 0);
+        const auto titlePixels = [&] {
+            const QImage image = header->grab(title).toImage();
+            int bright = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    bright += qGray(image.pixel(x, y)) > 110 ? 1 : 0;
+                }
+            }
+            return bright;
+        };
+        const int before = titlePixels();
+        QVERIFY(before > 20);
+        QTest::mouseClick(header, Qt::LeftButton, {}, section.center());
+        QVERIFY(header->GetSortFlags()[1] != kit::SortFlag::None);
+        QVERIFY2(titlePixels() >= before * 9 / 10,
+                 qPrintable(QString("%1 bright pixels of %2").arg(titlePixels()).arg(before)));
     }
 
     void delayModeButtons() {
