@@ -22,6 +22,8 @@ const char* ProfileErrorText(ProfileError error) {
             return "A profile of that name exists already.";
         case ProfileError::kLastProfile:
             return "The last profile cannot be deleted.";
+        case ProfileError::kBusy:
+            return "The program is waiting for an answer in another window; close it first.";
         case ProfileError::kFileSystem:
             return "The profile files could not be written.";
     }

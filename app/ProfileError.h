@@ -13,6 +13,7 @@ enum class ProfileError {
     kNoSuchProfile,
     kAlreadyExists,
     kLastProfile,
+    kBusy,
     kFileSystem,
 };
 

@@ -33,3 +33,12 @@ void LoadDataFiles(const std::wstring& directory) {
     SideLightTable::Instance().load(prefix + L"sidemodel.xml");
     LedEffectTable::Instance().load(prefix + L"ledeffect.xml");
 }
+
+void ReloadDataFiles(const std::wstring& directory) {
+    const std::wstring prefix = directory + L"/";
+    MacroLibrary::Instance().Reset();
+    MacroLibrary::Instance().Load(prefix + L"macro.xml");
+    KeyRecordTable::Instance().Reload(prefix + L"record.xml");
+    SideLightTable::Instance().reload(prefix + L"sidemodel.xml");
+    LedEffectTable::Instance().reload(prefix + L"ledeffect.xml");
+}

@@ -14,3 +14,7 @@ bool EnterProgramDirectory(const std::wstring& directory);
 // "macro.xml", "record.xml", "sidemodel.xml" and "ledeffect.xml" from `directory`, in this
 // order, into their tables; a missing or broken file leaves its table at the defaults.
 void LoadDataFiles(const std::wstring& directory);
+
+// The same files loaded again after a profile switch replaced them: each table starts from its
+// defaults, so nothing of the previous files stays where the new ones lack it.
+void ReloadDataFiles(const std::wstring& directory);

@@ -31,12 +31,13 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }
 
 pid_t Spawn(std::vector<std::string> arguments, std::vector<std::string> environment,
-            const std::string& errorFile) {
+            const std::string& errorFile, const std::string& outputFile = "/dev/null") {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     auto argv = Pointers(arguments);
     auto envp = Pointers(environment);
     pid_t pid = -1;
@@ -128,13 +129,36 @@ bool ProgramRun::StartSimulator(const std::string& firmware) {
     return simulator_ > 0 && WaitFor([this] { return Control("status").has_value(); });
 }
 
-bool ProgramRun::StartProgram() {
+std::vector<std::string> ProgramRun::ProgramEnvironment() const {
     std::vector<std::string> environment = BaseEnvironment();
     environment.push_back("VHID_ROOT=" + root_);
     environment.push_back("XDG_RUNTIME_DIR=" + folder_ + "/run");
     environment.push_back("QT_QPA_PLATFORM=offscreen");
-    programPid_ = Spawn({program_ + "/vhidkey"}, environment, folder_ + "/program.log");
+    return environment;
+}
+
+bool ProgramRun::StartProgram() {
+    programPid_ = Spawn({program_ + "/vhidkey"}, ProgramEnvironment(), folder_ + "/program.log");
     return programPid_ > 0;
+}
+
+ProgramRun::CommandRun ProgramRun::RunCommand(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> argv{program_ + "/vhidkey"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const std::string out = folder_ + "/command.out";
+    const std::string err = folder_ + "/command.err";
+    pid_t pid = Spawn(argv, ProgramEnvironment(), err, out);
+    CommandRun run;
+    int status = 0;
+    const bool ended = pid > 0 && WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (pid > 0 && !ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = ReadAll(out);
+    run.err = ReadAll(err);
+    return run;
 }
 
 bool ProgramRun::ProgramRunning() {

@@ -42,6 +42,15 @@ public:
 
     bool StartSimulator(const std::string& firmware = "1.0");
     bool StartProgram();
+
+    // The program run once with `arguments`, as a later start or an option line runs it, to
+    // its end (killed after the patience: exit code 128 + 9).
+    struct CommandRun {
+        int exitCode = -1;
+        std::string out;
+        std::string err;
+    };
+    CommandRun RunCommand(const std::vector<std::string>& arguments) const;
     // The program's exit code once it ended by itself, or nothing when it still runs after
     // the patience.
     std::optional<int> WaitProgramExit();
@@ -55,6 +64,8 @@ public:
     std::vector<std::string> FilterRecords() const;
 
 private:
+    std::vector<std::string> ProgramEnvironment() const;
+
     std::string folder_;
     std::string root_;
     std::string program_;

@@ -88,6 +88,7 @@ private:
     void OnOk();
     void OnGroupAdd();
     void OnGroupDel();
+    void OnGroupImport();
     void OnStepCommand(const std::wstring& name);
     void OnDelayMode(int id);
     void BindStepsToGroup(int32_t index);

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Profile switch benchmark against the simulator, offscreen: the time from `vhidkey --profile`
+# (a request to the running program) to the filter driver holding the new profile's list of
+# diverted keys, over 10 switches between two profiles (BENCH_SWITCHES). Polled with
+# vhidsim-ctl, so each figure includes up to one poll (a few ms). Goal: < 300 ms.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export CCACHE_BASEDIR=$PWD
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+cmake --build build -j "$(nproc)" --target vhidkey vhidsim vhidsim-ctl vhk_uires >/dev/null
+bin=$PWD/build/bin
+switches=${BENCH_SWITCHES:-10}
+
+work=$(mktemp -d /tmp/vhk-bench-profile.XXXXXX)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+export VHID_ROOT=$work/root XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
+mkdir -p "$VHID_ROOT" "$XDG_RUNTIME_DIR" "$work/program"
+chmod 700 "$XDG_RUNTIME_DIR"
+# A program folder of its own, so the data files and profiles are the benchmark's.
+cp "$bin/vhidkey" "$bin/config.xml" "$work/program/"
+ln -s "$bin/uires" "$work/program/uires"
+ln -s "$bin/driver" "$work/program/driver"
+program=$work/program/vhidkey
+"$bin/vhidsim" --root "$VHID_ROOT" --config "$bin/config.xml" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 200); do [ -S "$VHID_ROOT/control" ] && break; sleep 0.05; done
+
+record() {  # record <hex code>: a record.xml re-mapping that key to B
+    printf '<?xml version="1.0"?>\n<record code="%s" play="1" type="1" repeat="1" name="K" group="B">\n\t<item code="70005" state="1" delay="10" name="B" />\n</record>\n' "$1"
+}
+"$program" 2>"$work/program.log" >/dev/null &
+pids+=($!)
+for _ in $(seq 400); do grep -q "vhidkey: running" "$work/program.log" && break; sleep 0.05; done
+data=$XDG_CONFIG_HOME/vhidkey
+[ -d "$data/profiles" ] || data=$work/program
+for name in One Two; do mkdir -p "$data/profiles/$name"; done
+record 7003e >"$data/profiles/One/record.xml"   # F5
+record 7003f >"$data/profiles/Two/record.xml"   # F6
+
+now_ns() { date +%s%N; }
+figures=()
+for i in $(seq "$switches"); do
+    if ((i % 2)); then name=One code=0x7003e; else name=Two code=0x7003f; fi
+    start=$(now_ns)
+    "$program" --profile "$name" >/dev/null &
+    cli=$!
+    until "$bin/vhidsim-ctl" --root "$VHID_ROOT" diverted | grep -q "\"$code\""; do :; done
+    figures+=($(( ($(now_ns) - start) / 1000000 )))
+    wait "$cli"
+done
+sorted=$(printf '%s\n' "${figures[@]}" | sort -n)
+median=$(echo "$sorted" | sed -n "$(( (switches + 1) / 2 ))p")
+echo "profile switch, request to the new list at the filter: median ${median} ms, max $(echo "$sorted" | tail -1) ms over $switches switches (goal < 300 ms); load $(cut -d' ' -f1-3 /proc/loadavg)"
