@@ -24,8 +24,7 @@ int Print(const CommandAnswer& answer) {
     return answer.exitCode;
 }
 
-int RunProfileCommand(const ProgramCommand& command, const std::wstring& programDirectory,
-                      const std::wstring& dataFolder) {
+int RunProfileCommand(const ProgramCommand& command, const std::wstring& programDirectory) {
     SingleInstance instance;
     if (instance.Acquire(ReadInstanceName(programDirectory)) == SingleInstance::Role::kLater) {
         const auto bytes = instance.Ask(RequestLine(command));
@@ -37,6 +36,11 @@ int RunProfileCommand(const ProgramCommand& command, const std::wstring& program
         return Print(*answer);
     }
     // No instance runs; while this process holds the lock, none can start and use the files.
+    const std::wstring dataFolder = PrepareDataFolder(programDirectory);
+    if (dataFolder.empty()) {
+        std::fputs("vhidkey: no data folder (no home folder known)\n", stderr);
+        return 1;
+    }
     ProfileStore store(dataFolder);
     if (const ProfileError error = store.Open(); error != ProfileError::kNone) {
         std::fprintf(stderr, "vhidkey: %s\n", ProfileErrorText(error));
@@ -49,8 +53,7 @@ int RunProfileCommand(const ProgramCommand& command, const std::wstring& program
 
 }  // namespace
 
-int RunCommand(const ProgramCommand& command, const std::wstring& programDirectory,
-               const std::wstring& dataFolder) {
+int RunCommand(const ProgramCommand& command, const std::wstring& programDirectory) {
     switch (command.kind) {
         case ProgramCommand::Kind::kHelp:
             std::fputs(UsageText().c_str(), stdout);
@@ -62,6 +65,6 @@ int RunCommand(const ProgramCommand& command, const std::wstring& programDirecto
             std::fprintf(stderr, "vhidkey: %s\nTry 'vhidkey --help'.\n", command.problem.c_str());
             return kExitRefused;
         default:
-            return RunProfileCommand(command, programDirectory, dataFolder);
+            return RunProfileCommand(command, programDirectory);
     }
 }

@@ -117,10 +117,12 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
-int RunMainWindow(kit::SApplication& app, SingleInstance& instance, ProfileStore& profiles,
+int RunMainWindow(kit::SApplication& app, SingleInstance& instance, ProfileStore* profiles,
                   const std::wstring& name, bool hidden) {
     CMainDlg window;
-    window.Profiles().UseStore(profiles);
+    if (profiles) {
+        window.Profiles().UseStore(*profiles);
+    }
     window.Create();
     window.InitWindow();
     CentreOnScreen(window);
@@ -158,13 +160,15 @@ int RunProgram(int& argc, char** argv, const std::wstring& programDirectory,
         case SingleInstance::Role::kFirst:
             break;
     }
-    // Only the instance that owns the files finishes what a killed profile switch left, and
-    // loads them after that.
-    ProfileStore profiles(programDirectory);
-    if (profiles.Open() != ProfileError::kNone) {
-        platform::Trace(
-            "start-up: the profiles cannot be kept; the data files are used as they are\n");
+    // Only the instance that owns the files takes over an older run's files, finishes what a
+    // killed profile switch left, and loads them after that.
+    const std::wstring dataFolder = PrepareDataFolder(programDirectory);
+    ProfileStore profiles(dataFolder);
+    const bool profilesKept = !dataFolder.empty() && profiles.Open() == ProfileError::kNone;
+    if (!profilesKept) {
+        platform::Trace("start-up: no profiles; the data files are used as they are\n");
     }
-    LoadDataFiles(programDirectory);
-    return RunMainWindow(app, instance, profiles, name, StartsHidden(commandLine));
+    LoadDataFiles(dataFolder);
+    return RunMainWindow(app, instance, profilesKept ? &profiles : nullptr, name,
+                         StartsHidden(commandLine));
 }

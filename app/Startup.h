@@ -11,8 +11,15 @@ void PrepareDevices();
 // The program directory becomes the current directory; false (traced) when it cannot.
 bool EnterProgramDirectory(const std::wstring& directory);
 
+// The user's data folder, made (0700, with the missing folders above it) when it is missing.
+// The start that makes it copies into it the data files an older run left in
+// `programDirectory`; the program never writes its own directory. Answers the folder, which is
+// empty when no home folder is known.
+std::wstring PrepareDataFolder(const std::wstring& programDirectory);
+
 // "macro.xml", "record.xml", "sidemodel.xml" and "ledeffect.xml" from `directory`, in this
-// order, into their tables; a missing or broken file leaves its table at the defaults.
+// order, into their tables; a missing or broken file leaves its table at the defaults. An empty
+// `directory` loads nothing, so the tables keep their defaults and save nowhere.
 void LoadDataFiles(const std::wstring& directory);
 
 // The same files loaded again after a profile switch replaced them: each table starts from its

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     // The options are answered before any device or driver is touched.
     if (const ProgramCommand command = ParseCommandLine(argc, argv);
         command.kind != ProgramCommand::Kind::kStart) {
-        return RunCommand(command, directory, directory);
+        return RunCommand(command, directory);
     }
     PrepareDevices();
     EnterProgramDirectory(directory);

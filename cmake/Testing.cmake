@@ -1,3 +1,7 @@
+# No test reads or writes the user's settings: each gets a configuration folder of its own
+# (tests that start the program give it a fresh one of their own as well).
+set(VHK_TEST_CONFIG_HOME ${CMAKE_BINARY_DIR}/tests/config-home)
+
 # vhk_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...])
 # One GoogleTest executable, registered with CTest as one test. Label threaded code "threaded"
 # so that the ThreadSanitizer build runs it.
@@ -8,7 +12,8 @@ function(vhk_add_gtest name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
                                           Threads::Threads)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS "unit;${ARG_LABELS}" TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES LABELS "unit;${ARG_LABELS}" TIMEOUT 300
+                         ENVIRONMENT "XDG_CONFIG_HOME=${VHK_TEST_CONFIG_HOME}/${name}")
 endfunction()
 
 # vhk_add_qttest(<name> SOURCES ... [LIBS ...] [LABELS ...])
@@ -21,5 +26,6 @@ function(vhk_add_qttest name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "gui;${ARG_LABELS}" TIMEOUT 300
-                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                         ENVIRONMENT
+                         "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${VHK_TEST_CONFIG_HOME}/${name}")
 endfunction()

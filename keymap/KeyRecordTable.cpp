@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "keymap/DataXml.h"
+#include "platform/DataFolder.h"
 #include "platform/NumberText.h"
-#include "platform/ProgramDir.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ KeyRecordTable& KeyRecordTable::Instance() {
 }
 
 std::wstring KeyRecordTable::DefaultPath() {
-    return platform::ProgramFilePath(kFileName);
+    return platform::DataFilePath(kFileName);
 }
 
 KeyRecordTable::KeyRecordTable() : records_(std::make_shared<const std::vector<KeyRecord>>()) {}

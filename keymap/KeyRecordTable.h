@@ -15,7 +15,7 @@ public:
 
     // The process-wide table, created empty on first use and never destroyed.
     static KeyRecordTable& Instance();
-    // The table file in the program directory.
+    // The table file in the user's data folder.
     static std::wstring DefaultPath();
 
     KeyRecordTable();

@@ -7,7 +7,7 @@
 #include "keymap/DataXml.h"
 #include "keymap/IndexRange.h"
 #include "keymap/MacroGroupXml.h"
-#include "platform/ProgramDir.h"
+#include "platform/DataFolder.h"
 
 using keymap::IndexInRange;
 
@@ -34,7 +34,7 @@ MacroLibrary& MacroLibrary::Instance() {
 }
 
 std::wstring MacroLibrary::DefaultPath() {
-    return platform::ProgramFilePath(kFileName);
+    return platform::DataFilePath(kFileName);
 }
 
 void MacroLibrary::Reset() {

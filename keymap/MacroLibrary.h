@@ -15,7 +15,7 @@ public:
 
     // The process-wide library, created with defaults on first use and never destroyed.
     static MacroLibrary& Instance();
-    // The library file in the program directory.
+    // The library file in the user's data folder.
     static std::wstring DefaultPath();
 
     // Every field but the path back to its default, in memory only.

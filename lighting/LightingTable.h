@@ -7,7 +7,7 @@
 #include <string>
 
 #include "lighting/LightingFile.h"
-#include "platform/ProgramDir.h"
+#include "platform/DataFolder.h"
 
 // A lighting table: a fixed number of slots, the selected one, and the file they live in.
 // `Format` gives the slot type, the slot count, the file name and how one slot is read,
@@ -89,8 +89,8 @@ public:
 
     const std::wstring& path() const { return path_; }
 
-    // The table's file in the program directory.
-    static std::wstring DefaultPath() { return platform::ProgramFilePath(Format::kFileName); }
+    // The table's file in the user's data folder.
+    static std::wstring DefaultPath() { return platform::DataFilePath(Format::kFileName); }
 
 private:
     void resetSlots() {

@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 #include "platform/SaveTempFiles.h"
+#include "platform/Trace.h"
 
 namespace platform {
 namespace {
@@ -77,30 +79,66 @@ bool SyncFolderOf(const std::string& path) {
     return synced;
 }
 
-}  // namespace
+std::error_code LastError() {
+    return {errno, std::generic_category()};
+}
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    const std::optional<std::string> target = FollowLinks(path);
-    if (!target) {
+enum class Existing { kReplace, kKeep };
+
+// Gives the written temporary file the target's name. Keeping an existing file, link() fails
+// with EEXIST where rename() would replace what another writer put there meanwhile.
+bool Publish(const SaveTemp& temp, const std::string& target, Existing existing) {
+    if (existing == Existing::kReplace) {
+        return std::rename(temp.path.c_str(), target.c_str()) == 0;
+    }
+    if (::link(temp.path.c_str(), target.c_str()) != 0) {
         return false;
     }
+    ::unlink(temp.path.c_str());
+    return true;
+}
+
+std::error_code WriteThroughTemp(const std::string& path, std::string_view bytes,
+                                 Existing existing) {
+    const std::optional<std::string> target = FollowLinks(path);
+    if (!target) {
+        return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    }
     RemoveStaleSaveTemps(*target);
-    struct stat existing;
-    const std::optional<mode_t> keepMode = ::stat(target->c_str(), &existing) == 0
-                                               ? std::optional<mode_t>(existing.st_mode & 07777)
+    struct stat current;
+    const std::optional<mode_t> keepMode = ::stat(target->c_str(), &current) == 0
+                                               ? std::optional<mode_t>(current.st_mode & 07777)
                                                : std::nullopt;
     const std::optional<SaveTemp> temp = CreateSaveTemp(*target, keepMode);
     if (!temp) {
-        return false;
+        return LastError();
     }
     // The lock on the temporary file holds until its name is gone, so no cleaner takes it.
-    const bool replaced = WriteAll(temp->fd, bytes) && ::fsync(temp->fd) == 0 &&
-                          std::rename(temp->path.c_str(), target->c_str()) == 0;
-    if (!replaced) {
+    const bool published =
+        WriteAll(temp->fd, bytes) && ::fsync(temp->fd) == 0 && Publish(*temp, *target, existing);
+    const std::error_code error = published ? std::error_code() : LastError();
+    if (!published) {
         ::unlink(temp->path.c_str());
     }
     ::close(temp->fd);
-    return replaced && SyncFolderOf(*target);
+    if (error) {
+        return error;
+    }
+    return SyncFolderOf(*target) ? std::error_code() : LastError();
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    const std::error_code error = WriteThroughTemp(path, bytes, Existing::kReplace);
+    if (error) {
+        Trace("save: %s not written: %s\n", path.c_str(), error.message().c_str());
+    }
+    return !error;
+}
+
+std::error_code CreateFileAtomically(const std::string& path, std::string_view bytes) {
+    return WriteThroughTemp(path, bytes, Existing::kKeep);
 }
 
 void SetWriteFaultForTesting(std::optional<std::size_t> failAfterBytes) {

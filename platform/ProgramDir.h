@@ -6,7 +6,8 @@
 namespace platform {
 
 // The directory of the running executable (/proc/self/exe), without a trailing separator.
-// The data files, uires/ and driver/ lie in it.
+// config.xml, uires/ and driver/ lie in it, read only; the data files live in the user's data
+// folder (DataFolder.h).
 std::wstring ProgramDirectory();
 
 // ProgramDirectory() + "/" + name.

@@ -21,7 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-export VHID_ROOT=$work/root XDG_RUNTIME_DIR=$work/run
+export VHID_ROOT=$work/root XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
 mkdir -p "$VHID_ROOT" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 "$bin/vhidsim" --root "$VHID_ROOT" --config "$bin/config.xml" 2>/dev/null &

@@ -4,6 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build
+# Nothing measured here may touch the user's settings.
+XDG_CONFIG_HOME=$(mktemp -d /tmp/vhk-bench-config.XXXXXX)
+export XDG_CONFIG_HOME
+trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 for bench in build/bench/*_bench; do
     echo "== $(basename "$bench")"
     "$bench" "$@"

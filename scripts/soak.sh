@@ -23,11 +23,11 @@ install_packages python3 xvfb xdotool
 [ -x "$bin/vhidsim" ] || scripts/setup.sh build
 
 work=$(mktemp -d /tmp/vhk-soak.XXXXXX)
-export VHID_ROOT=$work/root XDG_RUNTIME_DIR=$work/runtime
+export VHID_ROOT=$work/root XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
 mkdir -p "$VHID_ROOT" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-# The program keeps its data files beside itself: it runs from a copy of the program folder.
-cp -r "$bin" "$work/program"
-program=$work/program
+# The program keeps its data files in the user's data folder, here a private one.
+data=$XDG_CONFIG_HOME/vhidkey
+mkdir -p "$data"
 sim_pid= app_pid= xvfb_pid=
 
 cleanup() {
@@ -47,7 +47,7 @@ fail() {
 ctl() { "$bin/vhidsim-ctl" --root "$VHID_ROOT" "$@"; }
 
 start_sim() {
-    "$bin/vhidsim" --root "$VHID_ROOT" --config "$program/config.xml" >>"$work/sim.log" 2>&1 &
+    "$bin/vhidsim" --root "$VHID_ROOT" --config "$bin/config.xml" >>"$work/sim.log" 2>&1 &
     sim_pid=$!
     for _ in $(seq 200); do [ -S "$VHID_ROOT/control" ] && return 0; sleep 0.05; done
     echo "soak: the simulator did not start" >&2
@@ -76,7 +76,7 @@ start_program() {
     starts=$((starts + 1))
     local log=$work/program-$starts.log
     write_records
-    QT_QPA_PLATFORM=xcb "$program/vhidkey" >"$log" 2>&1 &
+    QT_QPA_PLATFORM=xcb "$bin/vhidkey" >"$log" 2>&1 &
     app_pid=$!
     for _ in $(seq 200); do grep -qs "vhidkey: running" "$log" && break; sleep 0.05; done
     sleep 0.5
@@ -90,7 +90,7 @@ start_program() {
 # Keys: the first two get a record (re-assigned), the others are left as they are.
 KEYS=(F5 F6 A S D Space Left\ Shift Volume\ Up Enter Escape)
 write_records() {
-    cat >"$program/record.xml" <<'XML'
+    cat >"$data/record.xml" <<'XML'
 <?xml version="1.0"?>
 <record code="7003e" play="0" type="1" repeat="1" name="F5" group="B">
 	<item code="70005" state="1" delay="10" name="B" />
@@ -161,7 +161,7 @@ print(" ".join(str(key[1]) for key, is_down in down.items() if is_down))'
 
 # The data files are XML fragments (several top-level elements); each must parse.
 check_files() {
-    python3 - "$program" <<'PY'
+    python3 - "$data" <<'PY'
 import pathlib, re, sys, xml.etree.ElementTree as ET
 for path in pathlib.Path(sys.argv[1]).glob("*.xml"):
     text = re.sub(r"^\s*<\?xml[^>]*\?>", "", path.read_text(encoding="utf-8"))

@@ -2,6 +2,8 @@
 // black-box run cannot make (panel controls, the reset confirmation, menu commands), with
 // what the keyboard received read from the simulator's records.
 #include <QApplication>
+#include <QFile>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -19,6 +21,7 @@
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SButton.h"
 #include "ui/kit/SComboBox.h"
+#include "ui/kit/SMenu.h"
 #include "ui/kit/SWindow.h"
 #include "ui/main/CMainDlg.h"
 #include "ui/main/MainPanels.h"
@@ -46,6 +49,7 @@ public:
         started_ = run.StartSimulator(firmware);
         setenv("VHID_ROOT", run.root().c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (run.folder() + "/run").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", run.configHome().c_str(), 1);
         const std::wstring dir(run.programDir().begin(), run.programDir().end());
         platform::SetProgramDirectoryForTesting(dir);
         app = std::make_unique<kit::SApplication>(dir + L"/uires");
@@ -54,7 +58,7 @@ public:
         AppConfig::instance().load(dir + L"/config.xml");
         InstallLanguage(*app, Language::English);
         RegisterProgramControls(app->Factory());
-        LoadDataFiles(dir);
+        LoadDataFiles(PrepareDataFolder(dir));
         window = std::make_unique<CMainDlg>();
         window->Create();
         window->InitWindow();
@@ -83,8 +87,8 @@ public:
         const auto records = run.KeyboardRecords();
         return records.empty() ? 0 : records.back().seq;
     }
-    QString ProgramFile(const char* name) const {
-        return QString::fromStdString(run.ReadProgramFile(name));
+    QString DataFile(const char* name) const {
+        return QString::fromStdString(run.ReadDataFile(name));
     }
     std::wstring VersionLabel() const {
         return window->FindChildByName2<kit::SStatic>(L"version")->GetWindowText();
@@ -104,6 +108,27 @@ public:
             if (auto* choice = control->FindChildByName2<kit::SButton>(button)) {
                 choice->click();
             }
+        });
+        timer->start(20);
+    }
+    // Chooses the item of command `id` in the next pop-up menu, as a user does with the keys,
+    // and tells whether it was ticked.
+    static void ChooseInNextMenu(int id, bool& ticked) {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, id, &ticked] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) {
+                return;
+            }
+            timer->stop();
+            timer->deleteLater();
+            for (QAction* action : menu->actions()) {
+                if (kit::SMenu::CommandOf(action) == id) {
+                    ticked = action->isChecked();
+                    menu->setActiveAction(action);
+                }
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
         });
         timer->start(20);
     }
@@ -143,9 +168,8 @@ private slots:
                 QVERIFY2(sets[i].t - last >= 99, row.name);
                 last = sets[i].t;
             }
-            QVERIFY2(SavedEffect(run.ProgramFile("ledeffect.xml"), row.effect) == row.slot,
-                     row.name);
-            QVERIFY2(SavedSideLevel(run.ProgramFile("sidemodel.xml"), row.side) == row.sideLevel,
+            QVERIFY2(SavedEffect(run.DataFile("ledeffect.xml"), row.effect) == row.slot, row.name);
+            QVERIFY2(SavedSideLevel(run.DataFile("sidemodel.xml"), row.side) == row.sideLevel,
                      row.name);
         }
     }
@@ -155,13 +179,13 @@ private slots:
         QVERIFY(run.Started());
         run.WaitStartedUp();
         Perform(*run.window, SelectEffect(5));
-        QVERIFY(run.ProgramFile("ledeffect.xml").contains("sel=\"5\""));
+        QVERIFY(run.DataFile("ledeffect.xml").contains("sel=\"5\""));
         const int64_t before = run.run.KeyboardRecords().back().seq;
         WindowRun::AnswerNextBox(L"button1st");
         run.window->FindChildByName2<kit::SButton>(L"btn_restore_factory")->click();
         DeviceStatus& status = run.window->Panels().Status();
         QVERIFY(status.resetPending());
-        QVERIFY(run.ProgramFile("ledeffect.xml").contains("sel=\"0\""));
+        QVERIFY(run.DataFile("ledeffect.xml").contains("sel=\"0\""));
         const auto records = run.run.KeyboardRecords();
         QVERIFY(std::any_of(records.begin(), records.end(), [&](const KeyboardRecord& record) {
             return record.seq > before && record.request == "write" &&
@@ -178,11 +202,11 @@ private slots:
         QVERIFY(run.Started());
         const int64_t startedAt = run.WaitStartedUp();
         Perform(*run.window, SelectEffect(5));
-        const QString effects = run.ProgramFile("ledeffect.xml");
+        const QString effects = run.DataFile("ledeffect.xml");
         WindowRun::AnswerNextBox(L"button2nd");
         run.window->FindChildByName2<kit::SButton>(L"btn_restore_factory")->click();
         QVERIFY(!run.window->Panels().Status().resetPending());
-        QCOMPARE(run.ProgramFile("ledeffect.xml"), effects);
+        QCOMPARE(run.DataFile("ledeffect.xml"), effects);
         QCOMPARE(run.SetFeaturesAfter(startedAt).size(), std::size_t(1));
         for (const KeyboardRecord& record : run.run.KeyboardRecords()) {
             QVERIFY(record.request != "write");
@@ -237,6 +261,25 @@ private slots:
                 QVERIFY2(chinese != english[i], qPrintable(english[i]));
             }
             QVERIFY(run.window->SwitchLanguage(Language::English));
+        }
+    }
+
+    void startWithTheDesktopIsTickedAndToggledFromTheMoreMenu() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        const QString entry =
+            QString::fromStdString(run.run.configHome() + "/autostart/vhidkey.desktop");
+        for (const bool on : {true, false}) {
+            bool ticked = on;
+            WindowRun::ChooseInNextMenu(CMainDlg::kCommandAutostart, ticked);
+            run.window->ShowMoreMenu();
+            QCOMPARE(ticked, !on);
+            QCOMPARE(QFile::exists(entry), on);
+            if (on) {
+                QFile file(entry);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QVERIFY(file.readAll().contains(" -hid\n"));
+            }
         }
     }
 

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 // The folder of the data files and the profiles.
 fs::path DataFolder(const ProgramRun& run) {
-    return run.programDir();
+    return run.DataFolder();
 }
 
 // F5 re-mapped to B.

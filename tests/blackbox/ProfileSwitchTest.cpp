@@ -19,7 +19,7 @@ using blackbox::WaitFor;
 namespace fs = std::filesystem;
 
 fs::path DataFolder(const ProgramRun& run) {
-    return run.programDir();
+    return run.DataFolder();
 }
 
 // F5 re-mapped to B; F6 a toggled macro that taps C over and over until stopped.
@@ -93,7 +93,7 @@ std::vector<KeyboardRecord> SetFeaturesAfter(const ProgramRun& run, int64_t seq)
 
 TEST(ProfileSwitchTest, HeldKeysAndAPlayingMacroEndAndTheNewProfileTakesOver) {
     ProgramRun run;
-    run.WriteProgramFile("record.xml", kWorkRecords);
+    ASSERT_TRUE(run.WriteDataFile("record.xml", kWorkRecords));
     ASSERT_TRUE(run.StartSimulator());
     ASSERT_TRUE(run.StartProgram());
     // Start-up done: version query, both lighting reports and the delayed one.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,8 +31,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return pointers;
 }
 
-pid_t Spawn(std::vector<std::string> arguments, std::vector<std::string> environment,
-            const std::string& errorFile, const std::string& outputFile = "/dev/null") {
+pid_t SpawnProcess(std::vector<std::string> arguments, std::vector<std::string> environment,
+                   const std::string& errorFile, const std::string& outputFile) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
@@ -46,16 +47,25 @@ pid_t Spawn(std::vector<std::string> arguments, std::vector<std::string> environ
     return result == 0 ? pid : -1;
 }
 
-// The environment of this process without the variables a run sets itself.
-std::vector<std::string> BaseEnvironment() {
+// The environment of this process without the variables a run sets itself, with `settings`
+// ("NAME=value") in their place.
+std::vector<std::string> Environment(const std::vector<std::string>& settings = {}) {
+    static const char* const kSetByTheRun[] = {
+        "VHID_ROOT=", "XDG_RUNTIME_DIR=", "XDG_CONFIG_HOME=", "QT_QPA_PLATFORM="};
+    const auto replaced = [&settings](const std::string& entry) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        return std::any_of(std::begin(kSetByTheRun), std::end(kSetByTheRun),
+                           [&name](const char* set) { return name == set; }) ||
+               std::any_of(settings.begin(), settings.end(),
+                           [&name](const std::string& set) { return set.rfind(name, 0) == 0; });
+    };
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        if (text.rfind("VHID_ROOT=", 0) != 0 && text.rfind("XDG_RUNTIME_DIR=", 0) != 0 &&
-            text.rfind("QT_QPA_PLATFORM=", 0) != 0) {
-            environment.push_back(text);
+        if (!replaced(*entry)) {
+            environment.push_back(*entry);
         }
     }
+    environment.insert(environment.end(), settings.begin(), settings.end());
     return environment;
 }
 
@@ -100,6 +110,7 @@ ProgramRun::ProgramRun() {
     folder_ = mkdtemp(pattern) ? pattern : "";
     root_ = folder_ + "/root";
     program_ = folder_ + "/program";
+    configHome_ = folder_ + "/config";
     fs::create_directories(program_);
     fs::create_directories(folder_ + "/run");
     fs::copy_file(VHIDKEY_PATH, program_ + "/vhidkey");
@@ -111,6 +122,7 @@ ProgramRun::~ProgramRun() {
     Stop(programPid_);
     Stop(simulator_);
     std::error_code ignored;
+    fs::permissions(program_, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(folder_, ignored);
 }
 
@@ -122,22 +134,83 @@ std::string ProgramRun::ReadProgramFile(const std::string& name) const {
     return ReadAll(program_ + "/" + name);
 }
 
+void ProgramRun::MakeProgramFolderReadOnly() {
+    constexpr auto kWrite =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    for (const auto& entry : fs::directory_iterator(program_)) {
+        if (!entry.is_symlink()) {
+            fs::permissions(entry.path(), kWrite, fs::perm_options::remove);
+        }
+    }
+    fs::permissions(program_, kWrite, fs::perm_options::remove);
+}
+
+std::string ProgramRun::DataFolder() const {
+    return configHome_ + "/vhidkey";
+}
+
+bool ProgramRun::WriteDataFile(const std::string& name, const std::string& content) {
+    const std::string path = DataFolder() + "/" + name;
+    std::error_code error;
+    fs::create_directories(DataFolder(), error);
+    std::ofstream(path) << content;
+    return !error && GiveToUser(configHome_) && GiveToUser(DataFolder()) && GiveToUser(path);
+}
+
+std::string ProgramRun::ReadDataFile(const std::string& name) const {
+    return ReadAll(DataFolder() + "/" + name);
+}
+
+bool ProgramRun::RunAs(uid_t uid) {
+    const pid_t probe =
+        SpawnProcess({SETPRIV_PATH, "--reuid=" + std::to_string(uid),
+                      "--regid=" + std::to_string(uid), "--clear-groups", "--", "/bin/true"},
+                     Environment(), "/dev/null", "/dev/null");
+    int status = 0;
+    if (probe <= 0 || waitpid(probe, &status, 0) != probe || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return false;
+    }
+    user_ = uid;
+    configHome_ = folder_ + "/home/.config";
+    fs::create_directories(folder_ + "/home");
+    fs::create_directories(root_);
+    // The user passes through the run's folder to the program, the simulator and its own.
+    fs::permissions(folder_, fs::perms(0755));
+    return GiveToUser(folder_ + "/home") && GiveToUser(root_) && GiveToUser(folder_ + "/run");
+}
+
+bool ProgramRun::GiveToUser(const std::string& path) const {
+    return !user_ || ::chown(path.c_str(), *user_, *user_) == 0;
+}
+
+pid_t ProgramRun::Spawn(std::vector<std::string> arguments, std::vector<std::string> environment,
+                        const std::string& errorFile, const std::string& outputFile) const {
+    if (user_) {
+        const std::string id = std::to_string(*user_);
+        arguments.insert(arguments.begin(),
+                         {SETPRIV_PATH, "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
+    }
+    return SpawnProcess(std::move(arguments), std::move(environment), errorFile, outputFile);
+}
+
 bool ProgramRun::StartSimulator(const std::string& firmware) {
     simulator_ = Spawn({VHIDSIM_PATH, "--root", root_, "--config", program_ + "/config.xml",
                         "--firmware", firmware},
-                       BaseEnvironment(), folder_ + "/simulator.log");
+                       Environment(), folder_ + "/simulator.log");
     return simulator_ > 0 && WaitFor([this] { return Control("status").has_value(); });
 }
 
 std::vector<std::string> ProgramRun::ProgramEnvironment() const {
-    std::vector<std::string> environment = BaseEnvironment();
-    environment.push_back("VHID_ROOT=" + root_);
-    environment.push_back("XDG_RUNTIME_DIR=" + folder_ + "/run");
-    environment.push_back("QT_QPA_PLATFORM=offscreen");
-    return environment;
+    std::vector<std::string> settings = {
+        "VHID_ROOT=" + root_, "XDG_RUNTIME_DIR=" + folder_ + "/run", "QT_QPA_PLATFORM=offscreen"};
+    // Another user finds its configuration folder in its home, as a logged-in user does.
+    settings.push_back(user_ ? "HOME=" + folder_ + "/home" : "XDG_CONFIG_HOME=" + configHome_);
+    return Environment(settings);
 }
 
 bool ProgramRun::StartProgram() {
+    programExit_.reset();
     programPid_ = Spawn({program_ + "/vhidkey"}, ProgramEnvironment(), folder_ + "/program.log");
     return programPid_ > 0;
 }
@@ -147,18 +220,19 @@ ProgramRun::CommandRun ProgramRun::RunCommand(const std::vector<std::string>& ar
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const std::string out = folder_ + "/command.out";
     const std::string err = folder_ + "/command.err";
-    pid_t pid = Spawn(argv, ProgramEnvironment(), err, out);
-    CommandRun run;
+    const pid_t pid = Spawn(argv, ProgramEnvironment(), err, out);
     int status = 0;
     const bool ended = pid > 0 && WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
     if (pid > 0 && !ended) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
     }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadAll(out);
-    run.err = ReadAll(err);
-    return run;
+    return CommandRun{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+                      ReadAll(out), ReadAll(err)};
+}
+
+void ProgramRun::StopProgram() {
+    Stop(programPid_);
 }
 
 bool ProgramRun::ProgramRunning() {
@@ -219,6 +293,17 @@ std::vector<KeyboardRecord> ProgramRun::KeyboardRecords() const {
 
 std::vector<std::string> ProgramRun::FilterRecords() const {
     return Control("read filter").value_or(std::vector<std::string>{});
+}
+
+std::vector<KeyboardRecord> SetFeatures(const std::vector<KeyboardRecord>& records) {
+    std::vector<KeyboardRecord> sets;
+    std::copy_if(records.begin(), records.end(), std::back_inserter(sets),
+                 [](const KeyboardRecord& record) { return record.request == "set_feature"; });
+    return sets;
+}
+
+bool StartedUp(const ProgramRun& run) {
+    return SetFeatures(run.KeyboardRecords()).size() >= 4;
 }
 
 }  // namespace blackbox

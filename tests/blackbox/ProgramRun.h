@@ -25,24 +25,40 @@ struct KeyboardRecord {
 };
 
 // One run of the built program against the simulator, each as its own process, in a
-// temporary folder of their own: the simulator's root, a private runtime folder, and a
-// program folder with a copy of the program, its configuration and its resources.
+// temporary folder of their own: the simulator's root, a private runtime folder, a private
+// configuration folder (XDG_CONFIG_HOME) holding the user's data folder, and a program folder
+// with a copy of the program, its configuration and its resources.
 class ProgramRun {
 public:
     ProgramRun();
     // Ends both processes (the program first) and removes the folder.
     ~ProgramRun();
 
-    // Puts a data file into the program folder before the start.
+    // Puts a file into the program folder before the start (a data file: what an older run
+    // left there).
     void WriteProgramFile(const std::string& name, const std::string& content);
     std::string ReadProgramFile(const std::string& name) const;
+    // The program folder and everything in it read-only, as an installed one is.
+    void MakeProgramFolderReadOnly();
+    // The user's data folder, where the program keeps its settings.
+    std::string DataFolder() const;
+    // False when the file or its folders could not be made or given to the run's user.
+    bool WriteDataFile(const std::string& name, const std::string& content);
+    std::string ReadDataFile(const std::string& name) const;
+
+    // Before the starts: the simulator and the program run as `uid` (and its group id) with
+    // a home folder of their own and no XDG_CONFIG_HOME, as a user logged in. False when this
+    // process cannot take another user's id.
+    bool RunAs(uid_t uid);
+
     const std::string& root() const { return root_; }
     const std::string& programDir() const { return program_; }
     const std::string& folder() const { return folder_; }
+    // The run's XDG_CONFIG_HOME (the user's configuration folder).
+    const std::string& configHome() const { return configHome_; }
 
     bool StartSimulator(const std::string& firmware = "1.0");
     bool StartProgram();
-
     // The program run once with `arguments`, as a later start or an option line runs it, to
     // its end (killed after the patience: exit code 128 + 9).
     struct CommandRun {
@@ -51,6 +67,8 @@ public:
         std::string err;
     };
     CommandRun RunCommand(const std::vector<std::string>& arguments) const;
+    // Ends the program as a session does (SIGTERM) and waits for it.
+    void StopProgram();
     // The program's exit code once it ended by itself, or nothing when it still runs after
     // the patience.
     std::optional<int> WaitProgramExit();
@@ -64,14 +82,25 @@ public:
     std::vector<std::string> FilterRecords() const;
 
 private:
+    pid_t Spawn(std::vector<std::string> arguments, std::vector<std::string> environment,
+                const std::string& errorFile, const std::string& outputFile = "/dev/null") const;
     std::vector<std::string> ProgramEnvironment() const;
+    // Files the run makes for the program belong to the user it runs as.
+    bool GiveToUser(const std::string& path) const;
 
     std::string folder_;
     std::string root_;
     std::string program_;
+    std::string configHome_;
+    std::optional<uid_t> user_;
     pid_t simulator_ = -1;
     pid_t programPid_ = -1;
     std::optional<int> programExit_;
 };
+
+// The feature reports among the records.
+std::vector<KeyboardRecord> SetFeatures(const std::vector<KeyboardRecord>& records);
+// The program has sent the start-up lighting and the delayed effect report after it.
+bool StartedUp(const ProgramRun& run);
 
 }  // namespace blackbox

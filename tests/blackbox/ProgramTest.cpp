@@ -16,18 +16,6 @@ namespace {
 constexpr const char* kVersionQuery = "07 f1 00 00 00 00 00 00";
 constexpr const char* kDefaultSideReport = "07 ff ff 20 00 00 40 00";
 
-std::vector<KeyboardRecord> SetFeatures(const std::vector<KeyboardRecord>& records) {
-    std::vector<KeyboardRecord> sets;
-    std::copy_if(records.begin(), records.end(), std::back_inserter(sets),
-                 [](const KeyboardRecord& record) { return record.request == "set_feature"; });
-    return sets;
-}
-
-// The program has sent the start-up lighting and the delayed effect report after it.
-bool StartedUp(const ProgramRun& run) {
-    return SetFeatures(run.KeyboardRecords()).size() >= 4;
-}
-
 // A device of its own beside the simulator's, answering nothing.
 class QuietDevice : public platform::ISocketHidBehaviour {
 public:
@@ -93,9 +81,9 @@ TEST(ProgramTest, StartSendsTheVersionQueryTheLightingAndTheDelayedReport) {
     // two processes round to whole milliseconds).
     EXPECT_GE(sets[2].t - sets[1].t, 99);
     EXPECT_GE(sets[3].t - sets[2].t, 1999);
-    const std::string effects = run.ReadProgramFile("ledeffect.xml");
+    const std::string effects = run.ReadDataFile("ledeffect.xml");
     EXPECT_NE(effects.find("sel=\"0\""), std::string::npos) << effects;
-    EXPECT_NE(run.ReadProgramFile("sidemodel.xml").find("sel=\"0\""), std::string::npos);
+    EXPECT_NE(run.ReadDataFile("sidemodel.xml").find("sel=\"0\""), std::string::npos);
 }
 
 TEST(ProgramTest, DelayedReportKeepsTheStoredByteOrder) {
@@ -105,8 +93,8 @@ TEST(ProgramTest, DelayedReportKeepsTheStoredByteOrder) {
     for (int i = 1; i < 22; ++i) {
         items += "\t<item speed=\"2\" brightness=\"5\" deriction=\"0\" selection=\"1\"/>\n";
     }
-    run.WriteProgramFile("ledeffect.xml",
-                         "<?xml version=\"1.0\"?>\n<effect sel=\"0\">\n" + items + "</effect>\n");
+    ASSERT_TRUE(run.WriteDataFile(
+        "ledeffect.xml", "<?xml version=\"1.0\"?>\n<effect sel=\"0\">\n" + items + "</effect>\n"));
     ASSERT_TRUE(run.StartSimulator());
     ASSERT_TRUE(run.StartProgram());
     ASSERT_TRUE(WaitFor([&] { return StartedUp(run); })) << run.ProgramErrors();

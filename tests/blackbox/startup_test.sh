@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Black-box start-up tests: the built program against the simulator, each in a private
-# VHID_ROOT, XDG_RUNTIME_DIR and program folder, offscreen. The program is ended the way a
+# VHID_ROOT, XDG_RUNTIME_DIR, XDG_CONFIG_HOME and program folder, offscreen. The program is ended the way a
 # session ends it (SIGTERM), which closes the main window like its Close command.
 #   startup_test.sh <build/bin folder>
 set -uo pipefail
@@ -28,7 +28,7 @@ make_program_dir() {
 }
 
 start_sim() {
-    export VHID_ROOT=$work/root XDG_RUNTIME_DIR=$work/run
+    export VHID_ROOT=$work/root XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
     mkdir -p "$VHID_ROOT" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
     "$bin/vhidsim" --root "$VHID_ROOT" --config "$bin/config.xml" 2>"$work/sim.log" &
@@ -89,11 +89,17 @@ kill -TERM "$first"
 wait "$first"
 [ $? = 1 ] || fail "the first instance did not end with 1"
 
-# 4. All four data files missing: the defaults, and the files are written afresh.
-rm -f "$app"/macro.xml "$app"/record.xml "$app"/sidemodel.xml "$app"/ledeffect.xml
+# 4. All four data files missing: the defaults, and the lighting files are written afresh in
+# the user's data folder, none in the program folder.
+data=$XDG_CONFIG_HOME/vhidkey
+rm -f "$data"/macro.xml "$data"/record.xml "$data"/sidemodel.xml "$data"/ledeffect.xml
 run_until_closed "$app" "$work/nodata.log"
 [ "$code" = 1 ] || fail "without data files the exit code was $code"
 grep -q "main window: shown" "$work/nodata.log" || fail "without data files no window"
+for file in sidemodel.xml ledeffect.xml; do
+    [ -s "$data/$file" ] || fail "$file was not written afresh in $data"
+done
+ls "$app"/*.xml | grep -qv '/config.xml$' && fail "a data file was written in the program folder"
 
 # 5. Without config.xml it starts in English. No keyboard is named then, so it says so (in
 # English) and ends by itself.

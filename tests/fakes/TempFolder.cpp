@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/AtomicFile.h"
+#include "platform/DataFolder.h"
 #include "platform/ProgramDir.h"
 
 namespace fakes {
@@ -53,11 +54,13 @@ bool Exists(const std::filesystem::path& path) {
 void TempFolderTest::SetUp() {
     ASSERT_FALSE(dir_.empty());
     platform::SetProgramDirectoryForTesting(dir_.wstring());
+    platform::SetDataFolderForTesting(dir_.wstring());
 }
 
 void TempFolderTest::TearDown() {
     platform::SetWriteFaultForTesting(std::nullopt);
     platform::SetProgramDirectoryForTesting(L"");
+    platform::SetDataFolderForTesting(L"");
 }
 
 }  // namespace fakes

@@ -34,8 +34,8 @@ std::optional<std::string> ReadText(const std::filesystem::path& path);
 void WriteText(const std::filesystem::path& path, const std::string& bytes);
 bool Exists(const std::filesystem::path& path);
 
-// A fresh folder per test that also serves as the program directory; no write fault outlives
-// the test.
+// A fresh folder per test that also serves as the program directory and the data folder; no
+// write fault outlives the test.
 class TempFolderTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -283,11 +283,15 @@ TEST_F(LedEffectTableTest, SaveBeforeLoadWritesNothing) {
     EXPECT_EQ(FileCount(), 0u);
 }
 
-TEST_F(LedEffectTableTest, DefaultPathIsInTheProgramDirectory) {
-    EXPECT_EQ(LedEffectTable::DefaultPath(), PathOf("ledeffect.xml"));
+TEST_F(LedEffectTableTest, DefaultPathIsInTheDataFolder) {
+    const std::filesystem::path data = dir_ / "data";
+    std::filesystem::create_directory(data);
+    platform::SetDataFolderForTesting(data.wstring());
+    EXPECT_EQ(LedEffectTable::DefaultPath(), (data / "ledeffect.xml").wstring());
     LedEffectTable table;
     EXPECT_FALSE(table.load());
-    EXPECT_EQ(ReadText(PathOf("ledeffect.xml")), kDefaultFile);
+    EXPECT_EQ(ReadText(data / "ledeffect.xml"), kDefaultFile);
+    EXPECT_FALSE(fakes::Exists(PathOf("ledeffect.xml")));
 }
 
 TEST_F(LedEffectTableTest, InstanceIsOneObject) {

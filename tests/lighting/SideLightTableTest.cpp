@@ -231,8 +231,9 @@ TEST_F(SideLightTableTest, InterruptedSaveKeepsThePreviousFileAndTheChangeInMemo
     EXPECT_EQ(FileCount(), 1u);
 }
 
-TEST_F(SideLightTableTest, DefaultPathIsInTheProgramDirectory) {
-    EXPECT_EQ(SideLightTable::DefaultPath(), PathOf("sidemodel.xml"));
+TEST_F(SideLightTableTest, DefaultPathIsInTheDataFolder) {
+    platform::SetDataFolderForTesting((dir_ / "data").wstring());
+    EXPECT_EQ(SideLightTable::DefaultPath(), (dir_ / "data" / "sidemodel.xml").wstring());
     EXPECT_EQ(&SideLightTable::Instance(), &SideLightTable::Instance());
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "fakes/TempFolder.h"
+#include "fakes/TraceCapture.h"
 #include "platform/AtomicFile.h"
 
 namespace {
@@ -43,6 +44,37 @@ TEST_F(AtomicFileTest, WriteFailingHalfWayKeepsPreviousFile) {
 
 TEST_F(AtomicFileTest, MissingFolderFails) {
     EXPECT_FALSE(platform::WriteFileAtomically(dir_ / "absent" / "data.xml", "x"));
+}
+
+// The user is not told that a save failed; the trace says which file and why.
+TEST_F(AtomicFileTest, AFailedSaveIsTracedWithThePathAndTheReason) {
+    struct Row {
+        std::string file;
+        std::optional<std::size_t> failAfterBytes;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"absent/data.xml", std::nullopt, "No such file or directory"},
+        {"data.xml", 3, "Input/output error"},
+    };
+    for (const Row& row : rows) {
+        fakes::TraceCapture traces;
+        platform::SetWriteFaultForTesting(row.failAfterBytes);
+        const std::string path = (dir_ / row.file).string();
+        EXPECT_FALSE(platform::WriteFileAtomically(path, "replacement text"));
+        EXPECT_EQ(traces.Lines(),
+                  std::vector<std::string>{"save: " + path + " not written: " + row.reason + "\n"});
+    }
+}
+
+TEST_F(AtomicFileTest, CreatingNeverReplacesAnExistingFile) {
+    const auto path = dir_ / "data.xml";
+    EXPECT_FALSE(platform::CreateFileAtomically(path, "first"));
+    EXPECT_EQ(ReadText(path), "first");
+    EXPECT_EQ(platform::CreateFileAtomically(path, "second"),
+              std::make_error_code(std::errc::file_exists));
+    EXPECT_EQ(ReadText(path), "first");
+    EXPECT_EQ(folder_.EntryCount(), 1u);
 }
 
 mode_t ModeOf(const std::filesystem::path& path) {

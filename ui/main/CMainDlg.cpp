@@ -10,6 +10,7 @@
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SButton.h"
 #include "ui/kit/SMenu.h"
+#include "ui/main/AutostartChoice.h"
 #include "ui/main/InstanceMark.h"
 #include "ui/main/KeyMarks.h"
 #include "ui/main/MainPanels.h"
@@ -132,6 +133,10 @@ void CMainDlg::OnCommand(int id) {
         Poster().Post([this] { close(); });
         return;
     }
+    if (id == kCommandAutostart) {
+        ToggleAutostart();
+        return;
+    }
     for (IMainWindowPart* part : parts_) {
         if (part->OnCommand(id)) {
             return;
@@ -164,6 +169,7 @@ void CMainDlg::ShowMoreMenu() {
     const QPoint bottomLeft = widget.mapToGlobal(QPoint(0, widget.height()));
     kit::SMenu menu;
     if (menu.LoadMenu(L"smenuex:menu_more")) {
+        ShowAutostartState(menu.Menu(), kCommandAutostart);
         menu.Popup(bottomLeft, *this);
     }
 }

@@ -29,6 +29,7 @@ public:
     static constexpr const wchar_t* kLayout = L"LAYOUT:XML_MAINWND";
     static constexpr int kMoreButtonId = 0x10001;
     static constexpr int kCommandClose = 6;
+    static constexpr int kCommandAutostart = 7;
 
     CMainDlg();
     // ReleaseAll on the virtual device, then the delayed tasks, the macro player and the

@@ -32,14 +32,16 @@ private slots:
         QVERIFY(sim.Started());
         QTemporaryDir program;
         QTemporaryDir runtime;
-        QVERIFY(program.isValid() && runtime.isValid());
-        // A program folder of its own: the binary, its configuration and data files, and the
-        // built resource folder.
+        QTemporaryDir configHome;
+        QVERIFY(program.isValid() && runtime.isValid() && configHome.isValid());
+        // A program folder of its own (the binary, its configuration and the built resource
+        // folder) and a configuration folder of its own holding the data files.
         const QString built = QFileInfo(QStringLiteral(VHIDKEY_PATH)).path();
         QVERIFY(QFile::copy(VHIDKEY_PATH, program.filePath("vhidkey")));
         QVERIFY(QFile::copy(built + "/config.xml", program.filePath("config.xml")));
         QVERIFY(QFile::link(built + "/uires", program.filePath("uires")));
-        QFile records(program.filePath("record.xml"));
+        QVERIFY(QDir(configHome.path()).mkpath("vhidkey"));
+        QFile records(configHome.filePath("vhidkey/record.xml"));
         QVERIFY(records.open(QIODevice::WriteOnly));
         records.write(kRecords);
         records.close();
@@ -48,6 +50,7 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("VHID_ROOT", QString::fromStdString(sim.Root()));
         environment.insert("XDG_RUNTIME_DIR", runtime.path());
+        environment.insert("XDG_CONFIG_HOME", configHome.path());
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         vhidkey.setProcessEnvironment(environment);
         vhidkey.setProcessChannelMode(QProcess::ForwardedErrorChannel);

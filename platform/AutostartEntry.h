@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The user's choice to start the program hidden with the desktop session: a desktop entry
+// "vhidkey.desktop" in the user's autostart folder (ConfigHome() + "/autostart"). Off unless
+// the entry is there and not switched off by the desktop ("Hidden=true",
+// "X-GNOME-Autostart-enabled=false").
+
+// The entry's path; empty when no home folder is known.
+std::string AutostartEntryPath();
+
+bool AutostartEnabled();
+
+// Writes the entry, which starts `command` with "-hid", or removes it. False (traced with the
+// path and the reason) when it cannot.
+bool SetAutostart(bool enabled, const std::string& command);
+
+// The entry's text for `command`, quoted as desktop entries quote their command lines.
+std::string AutostartEntryText(const std::string& command);
+
+// The command that starts `program`: the first file of the same name in the folders of
+// `searchPath` (a colon-separated list, as $PATH) that leads to `program`, so the entry keeps
+// naming the installed command; else `program` itself.
+std::string CommandFor(const std::string& program, const std::string& searchPath);
+
+// CommandFor(the running program, $PATH).
+std::string RunningCommand();
+
+}  // namespace platform
