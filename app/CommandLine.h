@@ -9,3 +9,22 @@ std::wstring JoinCommandLine(int argc, const char* const* argv);
 // Only the exact command line "-hid" starts with the main window hidden: no blank before or
 // after it, no other case, nothing more.
 bool StartsHidden(const std::wstring& commandLine);
+
+// What the command line asks for. A line with no argument beginning with "--" starts the
+// program as it always did ("-hid" or not); one with such an argument is one of the options
+// below, on its own, and anything else there is refused.
+struct ProgramCommand {
+    enum class Kind { kStart, kHelp, kVersion, kListProfiles, kSwitchProfile, kBad };
+    Kind kind = Kind::kStart;
+    std::wstring profile;  // kSwitchProfile: the profile's name
+    std::string problem;   // kBad: what is wrong, for the user
+};
+
+ProgramCommand ParseCommandLine(int argc, const char* const* argv);
+
+// The text of --help.
+std::string UsageText();
+
+// Exit codes of the options.
+constexpr int kExitDone = 0;
+constexpr int kExitRefused = 2;

@@ -6,6 +6,8 @@
 
 #include "app/AppConfig.h"
 #include "app/CommandLine.h"
+#include "app/InstanceCommands.h"
+#include "app/ProfileStore.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "app/TerminationSignals.h"
@@ -47,26 +49,50 @@ void CentreOnScreen(QWidget& window) {
     window.move(frame.topLeft());
 }
 
-// Shows this instance's window when a later start asks for it.
+// Answers later starts: shows this instance's window, or carries out their command line.
 class InstanceRequests {
 public:
-    InstanceRequests(SingleInstance& instance, std::wstring name)
-        : instance_(instance), name_(std::move(name)) {
+    InstanceRequests(SingleInstance& instance, std::wstring name, CMainDlg& window)
+        : instance_(instance), name_(std::move(name)), window_(window) {
         if (instance.ListenFd() < 0) {
             return;
         }
         notifier_ = std::make_unique<QSocketNotifier>(instance.ListenFd(), QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
-            if (instance_.AcceptShowRequest()) {
-                platform::Trace("instance: another start asked for the window; %d shown\n",
-                                ShowMarkedWindows(name_));
-            }
-        });
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Serve(); });
     }
 
 private:
+    void Serve() {
+        const auto request = instance_.AcceptRequest();
+        const auto command = request ? CommandOfRequest(request->line) : std::nullopt;
+        if (!command) {
+            if (request) {
+                platform::Trace("instance: unknown request ignored\n");
+            }
+            return;
+        }
+        if (command->kind == ProgramCommand::Kind::kStart) {
+            platform::Trace("instance: another start asked for the window; %d shown\n",
+                            ShowMarkedWindows(name_));
+            return;
+        }
+        ProfilePart& profiles = window_.Profiles();
+        if (!profiles.Store()) {
+            SingleInstance::Answer(*request, EncodeAnswer({1, "vhidkey: no profiles here\n"}));
+            return;
+        }
+        const CommandAnswer answer = CarryOut(
+            *command, *profiles.Store(),
+            [&profiles](const std::wstring& profile) {
+                return profiles.Switch(profile, ProfileStore::Reason::kByHand);
+            },
+            Running::kYes);
+        SingleInstance::Answer(*request, EncodeAnswer(answer));
+    }
+
     SingleInstance& instance_;
     std::wstring name_;
+    CMainDlg& window_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
@@ -91,16 +117,19 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
-int RunMainWindow(kit::SApplication& app, SingleInstance& instance, const std::wstring& name,
-                  bool hidden) {
+int RunMainWindow(kit::SApplication& app, SingleInstance& instance, ProfileStore* profiles,
+                  const std::wstring& name, bool hidden) {
     CMainDlg window;
+    if (profiles) {
+        window.Profiles().UseStore(*profiles);
+    }
     window.Create();
     window.InitWindow();
     CentreOnScreen(window);
     if (!hidden) {
         window.show();
     }
-    InstanceRequests requests(instance, name);
+    InstanceRequests requests(instance, name, window);
     TerminationWatch termination(window);
     platform::Trace("vhidkey: running\n");
     return app.Run(window);
@@ -115,7 +144,6 @@ int RunProgram(int& argc, char** argv, const std::wstring& programDirectory,
     QApplication::setQuitOnLastWindowClosed(false);
     kit::SApplication app(L"uires");
     SetUpKit(app);
-    LoadDataFiles(PrepareDataFolder(programDirectory));
 
     const std::wstring name = InstanceName(app);
     SingleInstance instance;
@@ -132,5 +160,15 @@ int RunProgram(int& argc, char** argv, const std::wstring& programDirectory,
         case SingleInstance::Role::kFirst:
             break;
     }
-    return RunMainWindow(app, instance, name, StartsHidden(commandLine));
+    // Only the instance that owns the files takes over an older run's files, finishes what a
+    // killed profile switch left, and loads them after that.
+    const std::wstring dataFolder = PrepareDataFolder(programDirectory);
+    ProfileStore profiles(dataFolder);
+    const bool profilesKept = !dataFolder.empty() && profiles.Open() == ProfileError::kNone;
+    if (!profilesKept) {
+        platform::Trace("start-up: no profiles; the data files are used as they are\n");
+    }
+    LoadDataFiles(dataFolder);
+    return RunMainWindow(app, instance, profilesKept ? &profiles : nullptr, name,
+                         StartsHidden(commandLine));
 }

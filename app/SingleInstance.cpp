@@ -21,6 +21,9 @@ namespace {
 
 constexpr std::size_t kMaxStem = 64;
 constexpr int kExchangeMs = 1000;
+constexpr int kAnswerMs = 10000;
+// A request is a short line; a peer that sends more is cut off there.
+constexpr std::size_t kMaxRequest = 1024;
 
 bool IsDirectory(const char* path) {
     struct stat info {};
@@ -107,47 +110,84 @@ bool SingleInstance::Listen() {
     return true;
 }
 
-bool SingleInstance::AcceptShowRequest() {
+std::optional<SingleInstance::Request> SingleInstance::AcceptRequest() {
     if (!listener_.valid()) {
-        return false;
+        return std::nullopt;
     }
-    platform::UniqueFd peer(
-        ::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-    if (!peer.valid()) {
-        return false;
+    Request request{platform::UniqueFd(
+                        ::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)),
+                    {}};
+    if (!request.peer.valid()) {
+        return std::nullopt;
     }
-    if (!IsOwnUser(peer.get())) {
+    if (!IsOwnUser(request.peer.get())) {
         platform::Trace("instance: request from another user (uid %ld) ignored\n",
-                        PeerUid(peer.get()));
-        return false;
+                        PeerUid(request.peer.get()));
+        return std::nullopt;
     }
-    const std::string expected = kShowRequest;
-    std::string received;
     const auto deadline = platform::Deadline::After(kExchangeMs);
-    char buffer[16];
-    while (received.size() < expected.size() && platform::PollFor(peer.get(), POLLIN, deadline)) {
-        const ssize_t count = ::recv(peer.get(), buffer, sizeof buffer, 0);
+    char buffer[64];
+    while (request.line.find('\n') == std::string::npos && request.line.size() < kMaxRequest &&
+           platform::PollFor(request.peer.get(), POLLIN, deadline)) {
+        const ssize_t count = ::recv(request.peer.get(), buffer, sizeof buffer, 0);
         if (count <= 0) {
             break;
         }
-        received.append(buffer, static_cast<std::size_t>(count));
+        request.line.append(buffer, static_cast<std::size_t>(count));
     }
-    return received.compare(0, expected.size(), expected) == 0;
+    const std::size_t end = request.line.find('\n');
+    if (end == std::string::npos) {
+        return std::nullopt;
+    }
+    request.line.resize(end);
+    return request;
+}
+
+bool SingleInstance::Answer(const Request& request, const std::string& answer) {
+    return platform::SendAll(request.peer.get(), std::vector<uint8_t>(answer.begin(), answer.end()),
+                             platform::Deadline::After(kExchangeMs));
+}
+
+platform::UniqueFd SingleInstance::ConnectToFirst() const {
+    platform::UniqueFd socket = platform::ConnectUnixSocket(socketPath_);
+    // Whoever listens there must be this user's own instance.
+    if (socket.valid() && !IsOwnUser(socket.get())) {
+        platform::Trace("instance: %s belongs to another user\n", socketPath_.c_str());
+        socket.Reset();
+    }
+    return socket;
 }
 
 bool SingleInstance::AskFirstToShow() const {
-    platform::UniqueFd socket = platform::ConnectUnixSocket(socketPath_);
-    if (!socket.valid()) {
-        return false;
-    }
-    // Whoever listens there must be this user's own instance.
-    if (!IsOwnUser(socket.get())) {
-        platform::Trace("instance: %s belongs to another user\n", socketPath_.c_str());
-        return false;
-    }
+    const platform::UniqueFd socket = ConnectToFirst();
     const std::string request = kShowRequest;
-    return platform::SendAll(socket.get(), std::vector<uint8_t>(request.begin(), request.end()),
+    return socket.valid() &&
+           platform::SendAll(socket.get(), std::vector<uint8_t>(request.begin(), request.end()),
                              platform::Deadline::After(kExchangeMs));
+}
+
+std::optional<std::string> SingleInstance::Ask(const std::string& request) const {
+    const platform::UniqueFd socket = ConnectToFirst();
+    if (!socket.valid() ||
+        !platform::SendAll(socket.get(), std::vector<uint8_t>(request.begin(), request.end()),
+                           platform::Deadline::After(kExchangeMs))) {
+        return std::nullopt;
+    }
+    // The first instance answers from its event loop, after a switch it may be carrying out.
+    const auto deadline = platform::Deadline::After(kAnswerMs);
+    std::string answer;
+    char buffer[512];
+    while (platform::PollFor(socket.get(), POLLIN, deadline)) {
+        const ssize_t count = ::recv(socket.get(), buffer, sizeof buffer, 0);
+        if (count == 0) {
+            return answer;
+        }
+        if (count < 0) {
+            break;
+        }
+        answer.append(buffer, static_cast<std::size_t>(count));
+    }
+    return std::nullopt;
 }
 
 void SingleInstance::Release() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/linux/UniqueFd.h"
@@ -7,11 +8,18 @@
 // One running instance per user: a lock file held with flock and a Unix socket of the same
 // name, both in $XDG_RUNTIME_DIR (else /tmp, with the user id in the names). The first
 // instance holds the lock and listens; a later one finds the lock held and asks the first,
-// over the socket, to show its window.
+// over the socket, to show its window or to carry out a command line. A request is one line;
+// the first instance answers, when the request wants an answer, and closes the connection.
 class SingleInstance {
 public:
-    // The request that a later instance sends.
+    // The request of a plain later start.
     static constexpr char kShowRequest[] = "show\n";
+
+    // One request taken by the first instance, with the connection to answer on.
+    struct Request {
+        platform::UniqueFd peer;
+        std::string line;  // without its line end
+    };
 
     // The folder of the lock and the socket: $XDG_RUNTIME_DIR when it names a directory.
     static std::string RuntimeFolder();
@@ -28,12 +36,17 @@ public:
 
     // First instance: the listening socket, to be watched for readability.
     int ListenFd() const { return listener_.get(); }
-    // First instance: takes one waiting connection; true when it came from this user and asked
-    // for the window to be shown. Never blocks for long: a silent peer is dropped.
-    bool AcceptShowRequest();
+    // First instance: takes one waiting connection from this user and reads its line. Never
+    // blocks for long: a silent peer, or one of another user, is dropped.
+    std::optional<Request> AcceptRequest();
+    // First instance: sends the whole answer; the connection closes with the request.
+    static bool Answer(const Request& request, const std::string& answer);
 
     // Later instance: asks the first to show its window; false when nobody answered.
     bool AskFirstToShow() const;
+    // Later instance: sends `request` (one line) and answers what the first instance sent
+    // back until it closed; nothing when nobody listens or no answer came in time.
+    std::optional<std::string> Ask(const std::string& request) const;
 
     // Lets go of the lock and removes the socket (first instance); also done on destruction.
     void Release();
@@ -44,6 +57,8 @@ public:
 
 private:
     bool Listen();
+    // A connection to the first instance, checked to belong to this user.
+    platform::UniqueFd ConnectToFirst() const;
 
     std::string lockPath_;
     std::string socketPath_;

@@ -69,3 +69,12 @@ void LoadDataFiles(const std::wstring& directory) {
     SideLightTable::Instance().load(prefix + SideFileFormat::kFileName);
     LedEffectTable::Instance().load(prefix + EffectFileFormat::kFileName);
 }
+
+void ReloadDataFiles(const std::wstring& directory) {
+    const std::wstring prefix = directory + L"/";
+    MacroLibrary::Instance().Reset();
+    MacroLibrary::Instance().Load(prefix + MacroLibrary::kFileName);
+    KeyRecordTable::Instance().Reload(prefix + KeyRecordTable::kFileName);
+    SideLightTable::Instance().reload(prefix + SideFileFormat::kFileName);
+    LedEffectTable::Instance().reload(prefix + EffectFileFormat::kFileName);
+}

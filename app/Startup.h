@@ -21,3 +21,7 @@ std::wstring PrepareDataFolder(const std::wstring& programDirectory);
 // order, into their tables; a missing or broken file leaves its table at the defaults. An empty
 // `directory` loads nothing, so the tables keep their defaults and save nowhere.
 void LoadDataFiles(const std::wstring& directory);
+
+// The same files loaded again after a profile switch replaced them: each table starts from its
+// defaults, so nothing of the previous files stays where the new ones lack it.
+void ReloadDataFiles(const std::wstring& directory);

@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/CommandRun.h"
 #include "app/ProgramShell.h"
 #include "app/Startup.h"
 #include "platform/ProgramDir.h"
@@ -6,8 +7,13 @@
 int main(int argc, char** argv) {
     // The command line as given, before the toolkit takes its own options out of it.
     const std::wstring commandLine = JoinCommandLine(argc, argv);
-    PrepareDevices();
     const std::wstring directory = platform::ProgramDirectory();
+    // The options are answered before any device or driver is touched.
+    if (const ProgramCommand command = ParseCommandLine(argc, argv);
+        command.kind != ProgramCommand::Kind::kStart) {
+        return RunCommand(command, directory);
+    }
+    PrepareDevices();
     EnterProgramDirectory(directory);
     return RunProgram(argc, argv, directory, commandLine);
 }

@@ -60,6 +60,11 @@ bool KeyRecordTable::Load(const std::wstring& path) {
     return true;
 }
 
+bool KeyRecordTable::Reload(const std::wstring& path) {
+    Publish({});
+    return Load(path);
+}
+
 bool KeyRecordTable::Save() const {
     pugi::xml_document document;
     for (const KeyRecord& record : Records()) {

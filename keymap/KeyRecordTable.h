@@ -26,6 +26,8 @@ public:
     // A missing or malformed file gives false and keeps the records.
     bool Load(const std::wstring& path);
     bool Save() const;
+    // Load() from an empty table: a missing or malformed file leaves no record behind.
+    bool Reload(const std::wstring& path);
 
     // Replaces the first record of the same code in place without saving; appends any other
     // record and saves.

@@ -6,13 +6,12 @@
 
 #include "keymap/DataXml.h"
 #include "keymap/IndexRange.h"
+#include "keymap/MacroGroupXml.h"
 #include "platform/DataFolder.h"
 
 using keymap::IndexInRange;
 
 namespace {
-
-constexpr int kCodeBase = 10;
 
 // The "config" attributes in file order.
 struct ConfigField {
@@ -26,17 +25,6 @@ constexpr ConfigField kConfigFields[] = {
     {"group", &MacroLibrary::group}, {"skcode", &MacroLibrary::skcode},
     {"play", &MacroLibrary::play},
 };
-
-void AppendGroupElement(pugi::xml_node parent, const MacroGroup& group) {
-    pugi::xml_node element = parent.append_child("group");
-    element.append_attribute("name").set_value(pugi::as_utf8(group.name).c_str());
-    keymap::AppendStepElements(element, group.steps, kCodeBase);
-}
-
-MacroGroup ReadGroupElement(pugi::xml_node element) {
-    return MacroGroup{keymap::ReadText(element.attribute("name")),
-                      keymap::ReadStepElements(element, kCodeBase)};
-}
 
 }  // namespace
 
@@ -60,10 +48,7 @@ bool MacroLibrary::Load(const std::wstring& path) {
     if (!keymap::LoadDataFile(path, path_, document)) {
         return false;
     }
-    groups_.clear();
-    keymap::ForEachElement(document.child("macro"), [this](pugi::xml_node element) {
-        groups_.push_back(ReadGroupElement(element));
-    });
+    groups_ = keymap::ReadMacroElement(document.child("macro"));
     if (pugi::xml_node config = document.child("config")) {
         // Read unsigned and stored signed, so a -1 written by Save() comes back as -1. A
         // missing attribute reads as 0, not as the field's default.
@@ -81,24 +66,33 @@ bool MacroLibrary::Save() const {
     for (const ConfigField& entry : kConfigFields) {
         config.append_attribute(entry.attribute).set_value(this->*entry.field);
     }
-    pugi::xml_node macro = document.append_child("macro");
-    for (const MacroGroup& each : groups_) {
-        AppendGroupElement(macro, each);
-    }
+    keymap::AppendMacroElement(document, groups_);
     return keymap::SaveDataFile(document, path_);
 }
 
+bool MacroLibrary::HasGroupNamed(const std::wstring& name) const {
+    return std::any_of(groups_.begin(), groups_.end(),
+                       [&name](const MacroGroup& each) { return each.name == name; });
+}
+
 void MacroLibrary::AddGroup() {
-    auto taken = [this](const std::wstring& name) {
-        return std::any_of(groups_.begin(), groups_.end(),
-                           [&name](const MacroGroup& each) { return each.name == name; });
-    };
     int32_t n = GroupCount();
-    while (taken(L"Group " + std::to_wstring(n))) {
+    while (HasGroupNamed(L"Group " + std::to_wstring(n))) {
         ++n;
     }
     groups_.push_back(MacroGroup{L"Group " + std::to_wstring(n), {}});
     Save();
+}
+
+bool MacroLibrary::AppendGroups(const std::vector<MacroGroup>& groups) {
+    for (MacroGroup group : groups) {
+        const std::wstring base = group.name;
+        for (int n = 2; HasGroupNamed(group.name); ++n) {
+            group.name = base + L" (" + std::to_wstring(n) + L")";
+        }
+        groups_.push_back(std::move(group));
+    }
+    return Save();
 }
 
 bool MacroLibrary::RemoveGroup(int32_t index) {

@@ -28,6 +28,10 @@ public:
     // Appends an empty group named "Group <n>" with the first free n from the group count
     // upwards, and saves.
     void AddGroup();
+    // Appends `groups` after the existing ones and saves; a name that is taken gets the first
+    // free suffix " (2)", " (3)" and so on. The result of the save.
+    bool AppendGroups(const std::vector<MacroGroup>& groups);
+    bool HasGroupNamed(const std::wstring& name) const;
     // False, writing nothing, for an index out of range.
     bool RemoveGroup(int32_t index);
     // False, writing nothing, for an index out of range or an unchanged name.

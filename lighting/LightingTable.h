@@ -53,10 +53,7 @@ public:
 
     // Every slot to its factory value, the selection to 0, then saves.
     bool resetDefaults() {
-        for (int32_t i = 0; i < kSlotCount; ++i) {
-            slots_[i].store(Format::DefaultSlot(i, slots_[i].load()));
-        }
-        current_.store(0);
+        resetSlots();
         return save();
     }
 
@@ -76,6 +73,11 @@ public:
         return true;
     }
     bool load() { return load(DefaultPath()); }
+    // load() from the factory values, so slots the file lacks do not keep the last file's.
+    bool reload(const std::wstring& path) {
+        resetSlots();
+        return load(path);
+    }
 
     // Rewrites the whole file at path(); false when it could not be written.
     bool save() const {
@@ -91,6 +93,13 @@ public:
     static std::wstring DefaultPath() { return platform::DataFilePath(Format::kFileName); }
 
 private:
+    void resetSlots() {
+        for (int32_t i = 0; i < kSlotCount; ++i) {
+            slots_[i].store(Format::DefaultSlot(i, slots_[i].load()));
+        }
+        current_.store(0);
+    }
+
     // A worker thread reads slots while the user-interface thread changes them; no locks.
     static_assert(std::atomic<Slot>::is_always_lock_free);
 

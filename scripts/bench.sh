@@ -12,3 +12,5 @@ for bench in build/bench/*_bench; do
     echo "== $(basename "$bench")"
     "$bench" "$@"
 done
+echo "== profile switch"
+scripts/bench-profile.sh

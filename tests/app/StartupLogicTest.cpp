@@ -66,8 +66,10 @@ TEST_F(SingleInstanceTest, ALaterStartFindsTheFirstAndAsksItToShow) {
     SingleInstance later;
     ASSERT_EQ(later.Acquire(L"test", folder_), SingleInstance::Role::kLater);
     ASSERT_TRUE(later.AskFirstToShow());
-    EXPECT_TRUE(first.AcceptShowRequest());
-    EXPECT_FALSE(first.AcceptShowRequest());  // nothing more waiting
+    const auto request = first.AcceptRequest();
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->line, "show");
+    EXPECT_FALSE(first.AcceptRequest().has_value());  // nothing more waiting
 
     // Another name is another program.
     SingleInstance other;
@@ -85,7 +87,7 @@ TEST_F(SingleInstanceTest, TheLockIsFreeAgainOnceTheFirstEnds) {
     SingleInstance later;
     ASSERT_EQ(later.Acquire(L"test", folder_), SingleInstance::Role::kLater);
     EXPECT_TRUE(later.AskFirstToShow());
-    EXPECT_TRUE(next.AcceptShowRequest());
+    EXPECT_TRUE(next.AcceptRequest().has_value());
 }
 
 TEST_F(SingleInstanceTest, APlantedLinkIsNotFollowed) {
@@ -96,7 +98,7 @@ TEST_F(SingleInstanceTest, APlantedLinkIsNotFollowed) {
     EXPECT_NE(::access(target.c_str(), F_OK), 0);
 }
 
-TEST_F(SingleInstanceTest, ARequestOtherThanShowIsRefused) {
+TEST_F(SingleInstanceTest, ARequestCutShortIsDropped) {
     SingleInstance first;
     ASSERT_EQ(first.Acquire(L"test", folder_), SingleInstance::Role::kFirst);
     SingleInstance later;
@@ -104,9 +106,9 @@ TEST_F(SingleInstanceTest, ARequestOtherThanShowIsRefused) {
     platform::UniqueFd peer = platform::ConnectUnixSocket(first.SocketPath());
     ASSERT_TRUE(peer.valid());
     ASSERT_TRUE(
-        platform::SendAll(peer.get(), {'q', 'u', 'i', 't', '\n'}, platform::Deadline::After(1000)));
+        platform::SendAll(peer.get(), {'s', 'h', 'o', 'w'}, platform::Deadline::After(1000)));
     peer.Reset();
-    EXPECT_FALSE(first.AcceptShowRequest());
+    EXPECT_FALSE(first.AcceptRequest().has_value());
 }
 
 }  // namespace

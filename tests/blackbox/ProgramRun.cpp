@@ -32,12 +32,13 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }
 
 pid_t SpawnProcess(std::vector<std::string> arguments, std::vector<std::string> environment,
-                   const std::string& errorFile) {
+                   const std::string& errorFile, const std::string& outputFile) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     auto argv = Pointers(arguments);
     auto envp = Pointers(environment);
     pid_t pid = -1;
@@ -164,7 +165,7 @@ bool ProgramRun::RunAs(uid_t uid) {
     const pid_t probe =
         SpawnProcess({SETPRIV_PATH, "--reuid=" + std::to_string(uid),
                       "--regid=" + std::to_string(uid), "--clear-groups", "--", "/bin/true"},
-                     Environment(), "/dev/null");
+                     Environment(), "/dev/null", "/dev/null");
     int status = 0;
     if (probe <= 0 || waitpid(probe, &status, 0) != probe || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0) {
@@ -184,13 +185,13 @@ bool ProgramRun::GiveToUser(const std::string& path) const {
 }
 
 pid_t ProgramRun::Spawn(std::vector<std::string> arguments, std::vector<std::string> environment,
-                        const std::string& errorFile) const {
+                        const std::string& errorFile, const std::string& outputFile) const {
     if (user_) {
         const std::string id = std::to_string(*user_);
         arguments.insert(arguments.begin(),
                          {SETPRIV_PATH, "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
     }
-    return SpawnProcess(std::move(arguments), std::move(environment), errorFile);
+    return SpawnProcess(std::move(arguments), std::move(environment), errorFile, outputFile);
 }
 
 bool ProgramRun::StartSimulator(const std::string& firmware) {
@@ -200,14 +201,34 @@ bool ProgramRun::StartSimulator(const std::string& firmware) {
     return simulator_ > 0 && WaitFor([this] { return Control("status").has_value(); });
 }
 
-bool ProgramRun::StartProgram() {
+std::vector<std::string> ProgramRun::ProgramEnvironment() const {
     std::vector<std::string> settings = {
         "VHID_ROOT=" + root_, "XDG_RUNTIME_DIR=" + folder_ + "/run", "QT_QPA_PLATFORM=offscreen"};
     // Another user finds its configuration folder in its home, as a logged-in user does.
     settings.push_back(user_ ? "HOME=" + folder_ + "/home" : "XDG_CONFIG_HOME=" + configHome_);
+    return Environment(settings);
+}
+
+bool ProgramRun::StartProgram() {
     programExit_.reset();
-    programPid_ = Spawn({program_ + "/vhidkey"}, Environment(settings), folder_ + "/program.log");
+    programPid_ = Spawn({program_ + "/vhidkey"}, ProgramEnvironment(), folder_ + "/program.log");
     return programPid_ > 0;
+}
+
+ProgramRun::CommandRun ProgramRun::RunCommand(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> argv{program_ + "/vhidkey"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const std::string out = folder_ + "/command.out";
+    const std::string err = folder_ + "/command.err";
+    const pid_t pid = Spawn(argv, ProgramEnvironment(), err, out);
+    int status = 0;
+    const bool ended = pid > 0 && WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (pid > 0 && !ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return CommandRun{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+                      ReadAll(out), ReadAll(err)};
 }
 
 void ProgramRun::StopProgram() {

@@ -59,6 +59,14 @@ public:
 
     bool StartSimulator(const std::string& firmware = "1.0");
     bool StartProgram();
+    // The program run once with `arguments`, as a later start or an option line runs it, to
+    // its end (killed after the patience: exit code 128 + 9).
+    struct CommandRun {
+        int exitCode = -1;
+        std::string out;
+        std::string err;
+    };
+    CommandRun RunCommand(const std::vector<std::string>& arguments) const;
     // Ends the program as a session does (SIGTERM) and waits for it.
     void StopProgram();
     // The program's exit code once it ended by itself, or nothing when it still runs after
@@ -77,7 +85,8 @@ public:
 
 private:
     pid_t Spawn(std::vector<std::string> arguments, std::vector<std::string> environment,
-                const std::string& errorFile) const;
+                const std::string& errorFile, const std::string& outputFile = "/dev/null") const;
+    std::vector<std::string> ProgramEnvironment() const;
     // Files the run makes for the program belong to the user it runs as.
     bool GiveToUser(const std::string& path) const;
 

@@ -39,6 +39,11 @@ void MacroGroupAdapter::AddGroup() {
     NotifyDataSetChanged();
 }
 
+void MacroGroupAdapter::AppendGroups(const std::vector<MacroGroup>& groups) {
+    library_.AppendGroups(groups);
+    NotifyDataSetChanged();
+}
+
 void MacroGroupAdapter::RemoveGroup(int32_t index) {
     library_.RemoveGroup(index);
     NotifyDataSetChanged();

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ui/keydlg/IOnMacroGroupClickedListener.h"
 #include "ui/kit/Event.h"
 #include "ui/kit/ListAdapter.h"
 
-struct MacroGroup;
+#include "keymap/MacroGroup.h"
+
 class MacroLibrary;
 
 // The rows of the macro group list ("macro_group"): one per group of the library, its name
@@ -25,6 +27,8 @@ public:
     // Both save the library.
     void AddGroup();
     void RemoveGroup(int32_t index);
+    // Groups that came from a file, after the others; saves the library.
+    void AppendGroups(const std::vector<MacroGroup>& groups);
     void SetListener(IOnMacroGroupClickedListener* listener) { listener_ = listener; }
     // The row clicked last, -1 before any click.
     int32_t SelectedIndex() const { return selectedIndex_; }

@@ -1,4 +1,5 @@
 #include "ui/keydlg/MacroRecordDlg.h"
+#include "ui/keydlg/MacroGroupFiles.h"
 
 #include <climits>
 #include <cwchar>
@@ -250,6 +251,10 @@ bool MacroRecordDlg::OnCommand(const kit::Event& event) {
         OnGroupAdd();
     } else if (name == L"groupDel") {
         OnGroupDel();
+    } else if (name == L"groupImport") {
+        OnGroupImport();
+    } else if (name == L"groupExport") {
+        MacroGroupFiles(*this, library_).Export(groupList_ ? groupList_->GetSel() : -1);
     } else if (name == L"item_up" || name == L"item_down" || name == L"item_delete" ||
                name == L"item_clear") {
         OnStepCommand(name);
@@ -302,6 +307,16 @@ void MacroRecordDlg::OnGroupDel() {
     groupAdapter_->RemoveGroup(groupList_->GetSel());
     library_.group = groupList_->GetSel();
     BindStepsToGroup(library_.group);
+}
+
+void MacroRecordDlg::OnGroupImport() {
+    const auto groups = MacroGroupFiles(*this, library_).Import();
+    if (!groups) {
+        return;
+    }
+    groupAdapter_->AppendGroups(*groups);
+    // Appending may have moved the groups in memory: bind the steps to the selected group anew.
+    BindStepsToGroup(groupList_ ? groupList_->GetSel() : -1);
 }
 
 void MacroRecordDlg::BindStepsToGroup(int32_t index) {

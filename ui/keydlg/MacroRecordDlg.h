@@ -97,6 +97,7 @@ private:
     void ShowNotice(const wchar_t* text);
     void OnGroupAdd();
     void OnGroupDel();
+    void OnGroupImport();
     void OnStepCommand(const std::wstring& name);
     void OnDelayMode(int id);
     void BindStepsToGroup(int32_t index);

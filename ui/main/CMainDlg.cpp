@@ -27,6 +27,7 @@ CMainDlg::CMainDlg()
       panels_(std::make_unique<MainPanels>(context_)) {
     AddPart(*panels_);
     AddPart(keyAssignment_);
+    AddPart(profiles_);
 }
 
 CMainDlg::~CMainDlg() {

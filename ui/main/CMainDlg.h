@@ -16,6 +16,7 @@
 #include "ui/main/KeyAssignmentPart.h"
 #include "ui/main/LanguageSwitch.h"
 #include "ui/main/MainWindowPart.h"
+#include "ui/main/ProfilePart.h"
 
 class CoordButtonImage;
 class MainPanels;
@@ -66,6 +67,7 @@ public:
     MainWindowContext& Context() { return context_; }
     CoordButtonImage* KeyboardPicture() const { return keyboardPicture_; }
     KeyAssignmentPart& KeyAssignmentView() { return keyAssignment_; }
+    ProfilePart& Profiles() { return profiles_; }
 
 protected:
     void OnInitWindow() override { OnInitDialog(); }
@@ -95,6 +97,7 @@ private:
     std::wstring instanceName_;
     MainWindowContext context_;
     KeyAssignmentPart keyAssignment_{context_};
+    ProfilePart profiles_{context_};
     std::vector<IMainWindowPart*> parts_;
     std::unique_ptr<MainPanels> panels_;
 };

@@ -232,6 +232,19 @@ void LightingPanel::OnSideLevelChanged() {
     reports_.SendSideReport(SideSelection());
 }
 
+void LightingPanel::ShowAndSendCurrent() {
+    if (effectList_) {
+        effectList_->SetCurSel(effects_.current(), false);
+    }
+    ShowEffect(false);
+    reports_.SendEffectReport(effects_.current());
+    if (sideModeList_) {
+        sideModeList_->SetCurSel(sideLights_.current(), false);
+    }
+    ShowSideLight(false);
+    reports_.SendSideReport(sideLights_.current());
+}
+
 bool LightingPanel::HandleEvent(kit::Event& event) {
     if (event.kind == kit::EventKind::SliderPosition) {
         if (!event.sender || !event.sender->IsClass(kit::SSliderBar::kTag)) {

@@ -48,6 +48,9 @@ public:
     void ShowSideLight(bool reselect);
     void OnSideModeSelected();
     void OnSideLevelChanged();
+    // Shows the tables' current effect and side mode, as loaded from other files, and sends
+    // both to the keyboard (effect first, as at start-up) whether the selections changed or not.
+    void ShowAndSendCurrent();
 
     // The main window's event map rows of the panel: the sliders' positions by name and the
     // radios' commands by id. True when the event was the panel's.

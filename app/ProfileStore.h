@@ -1,0 +1,77 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/ProfileError.h"
+#include "app/ProfileState.h"
+
+// The user's profiles in the data folder. Each profile is a folder "profiles/<name>/" with its
+// own four data files; the active profile's files are the four files at the top of the data
+// folder, where every table reads and writes them, and its folder holds them as of the last
+// switch. "profiles.xml" names the active profile. Every step writes whole files atomically and
+// records what it is about to do first, so a process killed at any point leaves each profile's
+// files whole; Open() finishes what a killed process left half done.
+class ProfileStore {
+public:
+    static constexpr const wchar_t* kFirstProfile = L"Profile 1";
+    static constexpr const char* kStateFile = "profiles.xml";
+    static constexpr const char* kProfilesFolder = "profiles";
+
+    explicit ProfileStore(std::wstring dataFolder);
+
+    // Makes the folder consistent: the first start keeps the existing data files as "Profile 1";
+    // a switch or rename cut short is finished. The other operations need it first; false
+    // (traced) when the folder cannot be written.
+    ProfileError Open();
+
+    // The profile names, sorted.
+    std::vector<std::wstring> List() const;
+    const std::wstring& Active() const { return state_.active; }
+    // The profile the user chose last, as against one a window change made active.
+    const std::wstring& Chosen() const { return state_.chosen; }
+    bool Exists(const std::wstring& name) const;
+
+    // A profile without data files: its tables start at their defaults.
+    ProfileError Add(const std::wstring& name);
+    // A new profile with the current data files of `from`.
+    ProfileError Duplicate(const std::wstring& from, const std::wstring& to);
+    ProfileError Rename(const std::wstring& from, const std::wstring& to);
+    // Never the last profile; the active one is first switched away from.
+    ProfileError Remove(const std::wstring& name);
+
+    enum class Reason { kByHand, kByWindow };
+    // Keeps the top files in the active profile's folder and puts `name`'s on top. A switch by
+    // hand also makes `name` the chosen profile. Switching to the active profile does nothing.
+    ProfileError Switch(const std::wstring& name, Reason reason = Reason::kByHand);
+
+    // The folder's own path of one profile.
+    std::filesystem::path FolderOf(const std::wstring& name) const;
+    const std::filesystem::path& DataFolder() const { return dataFolder_; }
+
+    // Test hook: called after each step that changed something on disk, so a test can end the
+    // process there.
+    void SetStepHookForTesting(std::function<void()> hook) { stepHook_ = std::move(hook); }
+
+private:
+    ProfileError StartFresh();
+    ProfileError Recover();
+    ProfileError CheckNewName(const std::wstring& name) const;
+    ProfileError CopyDataFiles(const std::filesystem::path& from, const std::filesystem::path& to);
+    ProfileError Record(const ProfileState& state);
+    ProfileError MakeFolder(const std::wstring& name, const std::filesystem::path* filesFrom);
+    ProfileError MoveFolder(const std::filesystem::path& from, const std::filesystem::path& to);
+    std::filesystem::path TemporaryFolder(const char* kind) const;
+    void RemoveTemporaryFolders() const;
+    std::wstring FreeName() const;
+    ProfileError Failed(const std::string& what) const;
+    void Step() const;
+
+    std::filesystem::path dataFolder_;
+    std::filesystem::path profilesFolder_;
+    std::wstring statePath_;
+    ProfileState state_;
+    std::function<void()> stepHook_;
+};

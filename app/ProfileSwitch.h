@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "app/ProfileError.h"
+#include "app/ProfileStore.h"
+
+// What a switch of profiles does to the running program besides its files.
+class IProfileTarget {
+public:
+    virtual ~IProfileTarget() = default;
+    // True while a window waits for the user (a dialog edits the tables in memory); no switch
+    // then.
+    virtual bool Busy() const = 0;
+    // A playing macro stops with its keys released, and every re-mapped key held now is let
+    // go: their releases belong to the old assignments.
+    virtual void ReleaseKeys() = 0;
+    // The tables read the new top files.
+    virtual void ReloadTables() = 0;
+    // The filter driver gets the new list of re-assigned keys.
+    virtual void SendKeyList() = 0;
+    // The window shows the new profile and its key marks; its lighting goes to the keyboard.
+    virtual void ShowProfile() = 0;
+};
+
+// Switches the running program to the profile `name`: the keys held are released, the files
+// switched, the tables reloaded, the key list sent (first, since keys are typed at once), then
+// the lighting. The virtual device stays. Switching to the active profile only records the
+// choice.
+ProfileError SwitchProfile(ProfileStore& store, IProfileTarget& target, const std::wstring& name,
+                           ProfileStore::Reason reason);

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include "app/ProfileName.h"
+#include "app/ProfileState.h"
+#include "app/ProfileStore.h"
+#include "fakes/TempFolder.h"
+#include "tests/app/ProfileTestFiles.h"
+
+namespace {
+
+using profiletest::Contents;
+using profiletest::Current;
+using profiletest::Read;
+using profiletest::Tagged;
+using profiletest::Write;
+
+class ProfileStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Write(folder_.path(), Tagged("first"));
+        ASSERT_EQ(store_.Open(), ProfileError::kNone);
+    }
+
+    // A second store over the same folder, as the next start of the program sees it.
+    ProfileStore Reopened() {
+        ProfileStore store(folder_.path().wstring());
+        EXPECT_EQ(store.Open(), ProfileError::kNone);
+        return store;
+    }
+
+    fakes::TempFolder folder_;
+    ProfileStore store_{folder_.path().wstring()};
+};
+
+TEST(ProfileNameTest, UnfitNamesAreRefusedWithTheirReason) {
+    const struct {
+        std::wstring name;
+        ProfileError expected;
+    } cases[] = {
+        {L"Profile 1", ProfileError::kNone},
+        {L"游戏 Game-2_(fast)", ProfileError::kNone},
+        {L"a\\b", ProfileError::kNone},
+        {std::wstring(64, L'x'), ProfileError::kNone},
+        {L"", ProfileError::kNameEmpty},
+        {std::wstring(65, L'x'), ProfileError::kNameTooLong},
+        {std::wstring(64, L'\U0001F600'), ProfileError::kNameTooLong},
+        {L"a/b", ProfileError::kNameHasSlash},
+        {L"/", ProfileError::kNameHasSlash},
+        {L".", ProfileError::kNameStartsWithDot},
+        {L"..", ProfileError::kNameStartsWithDot},
+        {L".hidden", ProfileError::kNameStartsWithDot},
+        {L"a\nb", ProfileError::kNameHasControl},
+        {L"tab\t", ProfileError::kNameHasControl},
+        {L"del\x7F", ProfileError::kNameHasControl},
+        {L" lead", ProfileError::kNameHasOuterBlank},
+        {L"trail ", ProfileError::kNameHasOuterBlank},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(CheckProfileName(each.name), each.expected) << pugi::as_utf8(each.name);
+    }
+}
+
+TEST_F(ProfileStoreTest, TheFirstStartKeepsTheExistingFilesAsProfile1) {
+    EXPECT_EQ(store_.List(), std::vector<std::wstring>{L"Profile 1"});
+    EXPECT_EQ(store_.Active(), L"Profile 1");
+    EXPECT_EQ(Read(store_.FolderOf(L"Profile 1")), Tagged("first"));
+    EXPECT_EQ(Read(folder_.path()), Tagged("first"));
+    EXPECT_EQ(Reopened().Active(), L"Profile 1");
+}
+
+TEST_F(ProfileStoreTest, ASwitchKeepsTheTopFilesAndPutsTheOthersOnTop) {
+    ASSERT_EQ(store_.Add(L"Game"), ProfileError::kNone);
+    Write(store_.FolderOf(L"Game"), Tagged("game"));
+    Write(folder_.path(), Tagged("edited"));  // what the program saved meanwhile
+
+    ASSERT_EQ(store_.Switch(L"Game"), ProfileError::kNone);
+    EXPECT_EQ(Read(folder_.path()), Tagged("game"));
+    EXPECT_EQ(Read(store_.FolderOf(L"Profile 1")), Tagged("edited"));
+    EXPECT_EQ(Reopened().Active(), L"Game");
+
+    ASSERT_EQ(store_.Switch(L"Profile 1"), ProfileError::kNone);
+    EXPECT_EQ(Read(folder_.path()), Tagged("edited"));
+    EXPECT_EQ(Read(store_.FolderOf(L"Game")), Tagged("game"));
+}
+
+TEST_F(ProfileStoreTest, ANewProfileHasNoFilesSoItsTablesStartAtTheirDefaults) {
+    ASSERT_EQ(store_.Add(L"Empty"), ProfileError::kNone);
+    ASSERT_EQ(store_.Switch(L"Empty"), ProfileError::kNone);
+    EXPECT_EQ(Read(folder_.path()), Contents{});
+    EXPECT_EQ(Read(store_.FolderOf(L"Profile 1")), Tagged("first"));
+}
+
+TEST_F(ProfileStoreTest, UnfitOrTakenNamesChangeNothing) {
+    ASSERT_EQ(store_.Add(L"Game"), ProfileError::kNone);
+    EXPECT_EQ(store_.Add(L"Game"), ProfileError::kAlreadyExists);
+    EXPECT_EQ(store_.Add(L"../outside"), ProfileError::kNameHasSlash);
+    EXPECT_EQ(store_.Add(L".."), ProfileError::kNameStartsWithDot);
+    EXPECT_EQ(store_.Add(L"x/y"), ProfileError::kNameHasSlash);
+    EXPECT_EQ(store_.Duplicate(L"Game", L"Profile 1"), ProfileError::kAlreadyExists);
+    EXPECT_EQ(store_.Duplicate(L"Nobody", L"New"), ProfileError::kNoSuchProfile);
+    EXPECT_EQ(store_.Rename(L"Game", L""), ProfileError::kNameEmpty);
+    EXPECT_EQ(store_.Rename(L"Nobody", L"New"), ProfileError::kNoSuchProfile);
+    EXPECT_EQ(store_.Switch(L"Nobody"), ProfileError::kNoSuchProfile);
+    EXPECT_EQ(store_.Switch(L".."), ProfileError::kNoSuchProfile);
+    EXPECT_EQ(store_.Remove(L"Nobody"), ProfileError::kNoSuchProfile);
+    EXPECT_EQ(store_.List(), (std::vector<std::wstring>{L"Game", L"Profile 1"}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}),
+              kProfileDataFiles.size() + 2);
+}
+
+TEST_F(ProfileStoreTest, DuplicatingTheActiveProfileCopiesItsCurrentFiles) {
+    Write(folder_.path(), Tagged("edited"));
+    ASSERT_EQ(store_.Duplicate(L"Profile 1", L"Copy"), ProfileError::kNone);
+    EXPECT_EQ(Read(store_.FolderOf(L"Copy")), Tagged("edited"));
+    EXPECT_EQ(store_.Active(), L"Profile 1");
+}
+
+TEST_F(ProfileStoreTest, RenamingTheActiveProfileKeepsItActiveWithItsFiles) {
+    ASSERT_EQ(store_.Rename(L"Profile 1", L"Work"), ProfileError::kNone);
+    EXPECT_EQ(store_.List(), std::vector<std::wstring>{L"Work"});
+    EXPECT_EQ(store_.Active(), L"Work");
+    EXPECT_EQ(store_.Chosen(), L"Work");
+    const ProfileStore again = Reopened();
+    EXPECT_EQ(again.Active(), L"Work");
+    EXPECT_EQ(Current(again, L"Work"), Tagged("first"));
+}
+
+TEST_F(ProfileStoreTest, TheLastProfileStaysAndRemovingTheActiveOneSwitchesFirst) {
+    EXPECT_EQ(store_.Remove(L"Profile 1"), ProfileError::kLastProfile);
+    ASSERT_EQ(store_.Add(L"Game"), ProfileError::kNone);
+    Write(store_.FolderOf(L"Game"), Tagged("game"));
+    ASSERT_EQ(store_.Remove(L"Profile 1"), ProfileError::kNone);
+    EXPECT_EQ(store_.List(), std::vector<std::wstring>{L"Game"});
+    EXPECT_EQ(store_.Active(), L"Game");
+    EXPECT_EQ(store_.Chosen(), L"Game");
+    EXPECT_EQ(Read(folder_.path()), Tagged("game"));
+}
+
+TEST_F(ProfileStoreTest, AWindowSwitchKeepsTheProfileChosenByHand) {
+    ASSERT_EQ(store_.Add(L"Game"), ProfileError::kNone);
+    ASSERT_EQ(store_.Switch(L"Game", ProfileStore::Reason::kByWindow), ProfileError::kNone);
+    EXPECT_EQ(store_.Active(), L"Game");
+    EXPECT_EQ(store_.Chosen(), L"Profile 1");
+    ASSERT_EQ(store_.Switch(L"Game"), ProfileError::kNone);
+    EXPECT_EQ(store_.Chosen(), L"Game");
+}
+
+TEST_F(ProfileStoreTest, ProfileFoldersWithoutARecordNeverTakeTheTopFiles) {
+    ASSERT_EQ(store_.Add(L"Game"), ProfileError::kNone);
+    Write(store_.FolderOf(L"Game"), Tagged("game"));
+    std::filesystem::remove(folder_.path() / ProfileStore::kStateFile);
+    const ProfileStore again = Reopened();
+    EXPECT_EQ(again.Active(), L"Profile 2");
+    EXPECT_EQ(Current(again, L"Profile 2"), Tagged("first"));
+    EXPECT_EQ(Current(again, L"Profile 1"), Tagged("first"));
+    EXPECT_EQ(Current(again, L"Game"), Tagged("game"));
+}
+
+TEST_F(ProfileStoreTest, AProfileFolderCopiedInFromElsewhereIsListedAndUsable) {
+    Write(folder_.path() / ProfileStore::kProfilesFolder / "Imported", Tagged("imported"));
+    EXPECT_EQ(store_.List(), (std::vector<std::wstring>{L"Imported", L"Profile 1"}));
+    ASSERT_EQ(store_.Switch(L"Imported"), ProfileError::kNone);
+    EXPECT_EQ(Read(folder_.path()), Tagged("imported"));
+}
+
+TEST(ProfileStateTest, ADamagedRecordReadsAsNone) {
+    fakes::TempFolder folder;
+    const std::wstring path = folder.PathOf("profiles.xml");
+    const ProfileState state{L"A \"&<>", L"B", ProfileState::Pending::kRename, L"C"};
+    ASSERT_TRUE(WriteProfileState(path, state));
+    EXPECT_EQ(ReadProfileState(path), state);
+    for (const char* damaged : {"<profiles active=\"A\"", "<profiles/>", "<other active=\"A\"/>",
+                                "<profiles active=\"A\" pending=\"what\"/>"}) {
+        fakes::WriteText(folder.path() / "profiles.xml", damaged);
+        EXPECT_EQ(ReadProfileState(path), std::nullopt) << damaged;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ProgramRun.h"
+
+namespace {
+
+using blackbox::ProgramRun;
+using blackbox::WaitFor;
+
+namespace fs = std::filesystem;
+
+// The folder of the data files and the profiles.
+fs::path DataFolder(const ProgramRun& run) {
+    return run.DataFolder();
+}
+
+// F5 re-mapped to B.
+constexpr char kRecordF5ToB[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<record code=\"7003e\" play=\"1\" type=\"1\" repeat=\"1\" name=\"F5\" group=\"B\">\n"
+    "\t<item code=\"70005\" state=\"1\" delay=\"10\" name=\"B\" />\n"
+    "</record>\n";
+
+void WriteProfile(const ProgramRun& run, const std::string& name, const std::string& record) {
+    const fs::path folder = DataFolder(run) / "profiles" / name;
+    fs::create_directories(folder);
+    std::ofstream(folder / "record.xml") << record;
+}
+
+bool Running(const ProgramRun& run) {
+    return run.ProgramErrors().find("vhidkey: running") != std::string::npos;
+}
+
+// The diverted keys the filter driver holds for the program.
+std::string Diverted(const ProgramRun& run) {
+    std::string keys;
+    for (const std::string& line : run.Control("diverted").value_or(std::vector<std::string>{})) {
+        keys += line + "\n";
+    }
+    return keys;
+}
+
+TEST(ProfileCommandTest, HelpVersionAndBadArgumentsNeedNoDevices) {
+    ProgramRun run;  // no simulator: nothing to open
+    const auto help = run.RunCommand({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--list-profiles"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
+    const auto version = run.RunCommand({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("vhidkey ", 0), 0u) << version.out;
+    EXPECT_EQ(version.err, "");
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--bogus"},
+                                                {"--profile"},
+                                                {"--profile", "a/b"},
+                                                {"-hid", "--list-profiles"}}) {
+        const auto refused = run.RunCommand(bad);
+        EXPECT_EQ(refused.exitCode, 2) << bad.front();
+        EXPECT_NE(refused.err.find("vhidkey: "), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.out, "");
+    }
+    // None of them started the program's data or its drivers.
+    EXPECT_FALSE(fs::exists(DataFolder(run) / "profiles"));
+}
+
+TEST(ProfileCommandTest, WithoutAnInstanceTheNextStartUsesTheProfile) {
+    ProgramRun run;
+    ASSERT_TRUE(run.StartSimulator());
+    const auto first = run.RunCommand({"--list-profiles"});
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, "* Profile 1\n");
+
+    WriteProfile(run, "Game", kRecordF5ToB);
+    const auto missing = run.RunCommand({"--profile", "Nope"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("\"Nope\""), std::string::npos) << missing.err;
+    const auto chosen = run.RunCommand({"--profile", "Game"});
+    EXPECT_EQ(chosen.exitCode, 0) << chosen.err;
+    EXPECT_NE(chosen.out.find("next start"), std::string::npos) << chosen.out;
+    EXPECT_EQ(run.RunCommand({"--list-profiles"}).out, "* Game\n  Profile 1\n");
+
+    ASSERT_TRUE(run.StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return Running(run); })) << run.ProgramErrors();
+    // The start loaded Game's files: F5 is diverted.
+    EXPECT_TRUE(WaitFor([&] { return Diverted(run).find("0x7003e") != std::string::npos; }))
+        << Diverted(run);
+}
+
+TEST(ProfileCommandTest, ARunningInstanceSwitchesAndLists) {
+    ProgramRun run;
+    ASSERT_TRUE(run.StartSimulator());
+    ASSERT_TRUE(run.StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return Running(run); })) << run.ProgramErrors();
+    WriteProfile(run, "Game", kRecordF5ToB);
+
+    EXPECT_EQ(run.RunCommand({"--list-profiles"}).out, "  Game\n* Profile 1\n");
+    const auto missing = run.RunCommand({"--profile", "Nope"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("\"Nope\""), std::string::npos) << missing.err;
+
+    const auto switched = run.RunCommand({"--profile", "Game"});
+    EXPECT_EQ(switched.exitCode, 0) << switched.err;
+    EXPECT_EQ(switched.out, "Switched to profile \"Game\".\n");
+    EXPECT_NE(Diverted(run).find("0x7003e"), std::string::npos) << Diverted(run);
+    EXPECT_EQ(run.RunCommand({"--list-profiles"}).out, "* Game\n  Profile 1\n");
+
+    const auto back = run.RunCommand({"--profile=Profile 1"});
+    EXPECT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(Diverted(run).find("0x7003e"), std::string::npos) << Diverted(run);
+    // A plain later start still only shows the window and ends with 0.
+    EXPECT_EQ(run.RunCommand({}).exitCode, 0);
+    EXPECT_TRUE(run.ProgramRunning());
+}
+
+}  // namespace

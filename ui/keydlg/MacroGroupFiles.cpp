@@ -1,0 +1,73 @@
+#include "ui/keydlg/MacroGroupFiles.h"
+
+#include <pugixml.hpp>
+
+#include <QCursor>
+#include <QFileDialog>
+#include <QMenu>
+
+#include "keymap/MacroLibrary.h"
+#include "keymap/MacroTransfer.h"
+#include "ui/kit/SApplication.h"
+#include "ui/kit/SMessageBox.h"
+
+namespace {
+
+const QString kFilter = QStringLiteral("Macro groups (*.xml);;All files (*)");
+
+std::wstring TranslatedText(std::wstring_view text) {
+    kit::SApplication* app = kit::SApplication::Current();
+    return app ? app->Translators().Translate(L"", text) : std::wstring(text);
+}
+
+QString Translated(std::wstring_view text) {
+    return QString::fromStdWString(TranslatedText(text));
+}
+
+}  // namespace
+
+void MacroGroupFiles::Export(int32_t selected) {
+    std::vector<MacroGroup> groups;
+    const MacroGroup* chosen = selected >= 0 ? library_.GetGroup(selected) : nullptr;
+    if (chosen) {
+        QMenu menu(&owner_);
+        QAction* one = menu.addAction(Translated(L"Export the selected group…"));
+        menu.addAction(Translated(L"Export all groups…"));
+        QAction* answer = menu.exec(QCursor::pos());
+        if (!answer) {
+            return;
+        }
+        if (answer == one) {
+            groups.push_back(*chosen);
+        }
+    }
+    if (groups.empty()) {
+        for (int32_t i = 0; i < library_.GroupCount(); ++i) {
+            groups.push_back(*library_.GetGroup(i));
+        }
+    }
+    const QString path = QFileDialog::getSaveFileName(&owner_, Translated(L"Export groups"),
+                                                      QStringLiteral("macro-groups.xml"), kFilter);
+    if (!path.isEmpty() && !keymap::ExportMacroGroups(groups, path.toStdWString())) {
+        Tell("The file could not be written.");
+    }
+}
+
+std::optional<std::vector<MacroGroup>> MacroGroupFiles::Import() {
+    const QString path =
+        QFileDialog::getOpenFileName(&owner_, Translated(L"Import groups"), QString(), kFilter);
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    keymap::ImportedGroups read = keymap::ReadMacroGroups(path.toStdWString());
+    if (read.error != keymap::ImportError::kNone) {
+        Tell(keymap::ImportErrorText(read.error));
+        return std::nullopt;
+    }
+    return std::move(read.groups);
+}
+
+void MacroGroupFiles::Tell(const char* text) {
+    kit::SMessageBox(&owner_, TranslatedText(pugi::as_wide(text)), TranslatedText(L"Warning"),
+                     kit::MessageButtons::Ok);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/ProfileStore.h"
+#include "app/ProfileSwitch.h"
+#include "ui/main/MainWindowPart.h"
+
+namespace kit {
+class SComboBox;
+}
+
+// The main window's profiles: the "Profile" drop-down lists them and switches on a choice, the
+// menu beside it adds, duplicates, renames and deletes them. A switch from here, the command
+// line or a window change releases what is held, loads the new files, sends the key list and
+// then the lighting; the virtual device stays.
+class ProfilePart final : public IMainWindowPart, private IProfileTarget {
+public:
+    // Commands of the profile menu.
+    static constexpr int kCommandAdd = 201;
+    static constexpr int kCommandDuplicate = 202;
+    static constexpr int kCommandRename = 203;
+    static constexpr int kCommandDelete = 204;
+
+    explicit ProfilePart(MainWindowContext& context) : context_(context) {}
+
+    // The store the window works on; without one the drop-down keeps its layout entry.
+    void UseStore(ProfileStore& store) { store_ = &store; }
+    ProfileStore* Store() const { return store_; }
+    ProfileError Switch(const std::wstring& name, ProfileStore::Reason reason);
+
+    void FindControls(kit::SHostWnd& window) override;
+    void Start() override { FillList(); }
+    bool OnEvent(kit::Event& event) override;
+    bool OnCommand(int id) override;
+
+    kit::SComboBox* List() const { return list_; }
+
+private:
+    bool Busy() const override;
+    void ReleaseKeys() override;
+    void ReloadTables() override;
+    void SendKeyList() override;
+    void ShowProfile() override;
+
+    void FillList();
+    void OnChosen(int index);
+    void ShowMenu();
+    // Deletes the active profile after asking, switching to another one first.
+    void RemoveActive();
+    // The name typed into a small dialog; nothing when cancelled.
+    std::optional<std::wstring> AskName(const std::wstring& title, const std::wstring& initial);
+    // Shows why an operation failed; nothing for success. Answers whether it succeeded.
+    bool Report(ProfileError error);
+
+    MainWindowContext& context_;
+    ProfileStore* store_ = nullptr;
+    kit::SComboBox* list_ = nullptr;
+};
