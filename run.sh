@@ -45,7 +45,7 @@ if [ -n "$user_runtime" ]; then
     fi
 fi
 XDG_CONFIG_HOME=$PWD/build/run-config
-XDG_RUNTIME_DIR=$(mktemp -d /tmp/vhidkey-run.XXXXXX)
+XDG_RUNTIME_DIR=$(mktemp -d /tmp/vhidkey-runtime.XXXXXX)
 export XDG_CONFIG_HOME XDG_RUNTIME_DIR
 sim_pid=
 xvfb_pid=

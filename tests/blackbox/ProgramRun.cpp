@@ -47,6 +47,15 @@ pid_t SpawnProcess(std::vector<std::string> arguments, std::vector<std::string> 
     return result == 0 ? pid : -1;
 }
 
+// The command line that runs `arguments` as the user `uid` of the group of the same id, with no
+// other groups.
+std::vector<std::string> AsUser(uid_t uid, std::vector<std::string> arguments) {
+    const std::string id = std::to_string(uid);
+    arguments.insert(arguments.begin(),
+                     {SETPRIV_PATH, "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
+    return arguments;
+}
+
 // The environment of this process without the variables a run sets itself, with `settings`
 // ("NAME=value") in their place.
 std::vector<std::string> Environment(const std::vector<std::string>& settings = {}) {
@@ -163,9 +172,7 @@ std::string ProgramRun::ReadDataFile(const std::string& name) const {
 
 bool ProgramRun::RunAs(uid_t uid) {
     const pid_t probe =
-        SpawnProcess({SETPRIV_PATH, "--reuid=" + std::to_string(uid),
-                      "--regid=" + std::to_string(uid), "--clear-groups", "--", "/bin/true"},
-                     Environment(), "/dev/null", "/dev/null");
+        SpawnProcess(AsUser(uid, {"/bin/true"}), Environment(), "/dev/null", "/dev/null");
     int status = 0;
     if (probe <= 0 || waitpid(probe, &status, 0) != probe || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0) {
@@ -186,12 +193,8 @@ bool ProgramRun::GiveToUser(const std::string& path) const {
 
 pid_t ProgramRun::Spawn(std::vector<std::string> arguments, std::vector<std::string> environment,
                         const std::string& errorFile, const std::string& outputFile) const {
-    if (user_) {
-        const std::string id = std::to_string(*user_);
-        arguments.insert(arguments.begin(),
-                         {SETPRIV_PATH, "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
-    }
-    return SpawnProcess(std::move(arguments), std::move(environment), errorFile, outputFile);
+    return SpawnProcess(user_ ? AsUser(*user_, std::move(arguments)) : std::move(arguments),
+                        std::move(environment), errorFile, outputFile);
 }
 
 bool ProgramRun::StartSimulator(const std::string& firmware) {
