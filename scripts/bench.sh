@@ -4,7 +4,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "goals: RemapLatency p99 <= 50 us on an idle machine; MacroStepTiming error p99 <= 1 ms"
+echo "idle and <= 2 ms beside one busy core (the last run below)"
 for bench in build/bench/*_bench; do
+    # The stall probe needs the simulator and a program folder: scripts/bench-start.sh runs it.
+    [ "$(basename "$bench")" = ui_stall_bench ] && continue
     echo "== $(basename "$bench")"
     "$bench" "$@"
 done
+echo "== engine_bench MacroStepTiming beside one busy core"
+(while :; do :; done) &
+busy=$!
+trap 'kill "$busy" 2>/dev/null || true' EXIT
+build/bench/engine_bench --benchmark_filter=MacroStepTiming "$@"
+kill "$busy"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
