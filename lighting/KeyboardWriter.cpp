@@ -34,17 +34,28 @@ void KeyboardWriter::Call(const Job& job) {
         job();
         return;
     }
+    std::unique_lock lock(mutex_);
+    held_ = false;
+    if (jobs_.empty() && !running_) {
+        // Nothing ahead of it: it runs here, without handing over to the writer thread and
+        // back, and the writer keeps out until it is done.
+        running_ = true;
+        lock.unlock();
+        job();
+        lock.lock();
+        running_ = false;
+        lock.unlock();
+        wake_.notify_all();
+        return;
+    }
     // The promise's shared state outlives whichever side lets go of it last.
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
-    {
-        std::lock_guard lock(mutex_);
-        held_ = false;
-        jobs_.push_back([&job, done] {
-            job();
-            done->set_value();
-        });
-    }
+    jobs_.push_back([&job, done] {
+        job();
+        done->set_value();
+    });
+    lock.unlock();
     wake_.notify_all();
     finished.wait();
 }
@@ -74,14 +85,16 @@ std::size_t KeyboardWriter::Pending() const {
 void KeyboardWriter::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return (!held_ && !jobs_.empty()) || stopping_; });
+        wake_.wait(lock, [this] { return !running_ && ((!held_ && !jobs_.empty()) || stopping_); });
         if (jobs_.empty()) {
             return;  // stopping, with nothing left to send
         }
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
+        running_ = true;
         lock.unlock();
         job();
         lock.lock();
+        running_ = false;
     }
 }

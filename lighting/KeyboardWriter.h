@@ -44,6 +44,7 @@ public:
 
     void Post(Job job) override;
     // Releases a hold first: whoever waits for an answer needs the jobs ahead of it to run.
+    // With nothing queued or running, the job runs on the caller's thread.
     void Call(const Job& job) override;
 
     // Jobs handed in from now on wait until Release (start-up queues its lighting before the
@@ -63,6 +64,7 @@ private:
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     bool held_ = false;
+    bool running_ = false;  // a job runs, on the writer or in a Call on its caller's thread
     bool stopping_ = false;
     std::thread thread_;  // last: it starts once the rest is built
 };

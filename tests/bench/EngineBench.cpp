@@ -1,8 +1,9 @@
 // Two figures of the input redirection engine, on the real clock:
 //   RemapLatency     time from a key event leaving the filter driver to the virtual device's
-//                    write for a re-mapped key (goal: p99 under 1 ms)
-//   MacroStepTiming  how far the gap between two macro steps is off the step's delay
-//                    (goal: p99 within 2 ms for delays of 1 to 50 ms)
+//                    write for a re-mapped key (goal: p99 at most 50 us on an idle machine)
+//   MacroStepTiming  how far the gap between two macro steps is off the step's delay, for
+//                    delays of 1 to 50 ms (goal: p99 at most 1 ms idle, at most 2 ms beside
+//                    one busy core, which scripts/bench.sh starts for a second run)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

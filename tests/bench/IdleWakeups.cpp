@@ -2,6 +2,7 @@
 // context switch figures of the process's threads over ten seconds:
 //   delayed-task worker   a started RunableThread<0> with nothing queued
 //   macro player          the player thread between two macros
+//   keyboard writer       the writer thread after it has sent a report
 // An idle thread should cost next to nothing; a polling one wakes about a thousand times a
 // second. Prints one line per case: wake-ups per second.
 #include <dirent.h>
@@ -16,6 +17,7 @@
 #include "engine/FilterChannel.h"
 #include "engine/KeyActionEngine.h"
 #include "engine/RunableThread.h"
+#include "lighting/KeyboardWriter.h"
 
 namespace {
 
@@ -68,6 +70,11 @@ int main() {
         engine.OnFilterKeyEvent(0x07, 0x3A, true);
         output.log->WaitForCount(3);
         Measure("macro player");
+    }
+    {
+        KeyboardWriter writer;
+        writer.Flush();
+        Measure("keyboard writer");
     }
     return 0;
 }

@@ -72,6 +72,11 @@ public:
     }
 
     bool Started() const { return started_ && !window->IsDestroyed(); }
+    // The reports asked for so far have reached the keyboard (they go out on the writer's
+    // thread, paced, after the handler that asked has returned).
+    void Settle() const {
+        window->Context().keyboardWriter.Call([] {});
+    }
     std::vector<KeyboardRecord> SetFeaturesAfter(int64_t seq) const {
         std::vector<KeyboardRecord> sets;
         for (const KeyboardRecord& record : run.KeyboardRecords()) {
@@ -160,6 +165,7 @@ private slots:
             for (const UserAction& action : row.actions) {
                 Perform(*run.window, action);
             }
+            run.Settle();
             const auto sets = run.SetFeaturesAfter(startedAt);
             QCOMPARE(sets.size(), row.reports.size());
             int64_t last = lastStartReport;
@@ -176,6 +182,23 @@ private slots:
         }
     }
 
+    // The window shows as soon as it is built: the keyboard has only been asked for its
+    // version by then, and the start-up lighting follows, paced, once the loop runs.
+    void windowShowsBeforeTheStartUpLighting() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        run.window->show();
+        const auto atShow = run.run.KeyboardRecords();
+        QCOMPARE(atShow.size(), std::size_t(2));
+        QCOMPARE(atShow[0].bytes, std::string("07 f1 00 00 00 00 00 00"));
+        QCOMPARE(atShow[1].request, std::string("get_feature"));
+        QVERIFY(run.WaitStartedUp() != 0);
+        const auto sets = run.SetFeaturesAfter(0);
+        QCOMPARE(sets[1].bytes, std::string("07 ff ff 00 05 02 00 00"));
+        QCOMPARE(sets[2].bytes, std::string("07 ff ff 20 00 00 40 00"));
+        QVERIFY(sets[2].t - sets[1].t >= 99);
+    }
+
     void confirmedResetSurvivesTheKeyboardRestart() {
         WindowRun run;
         QVERIFY(run.Started());
@@ -185,6 +208,7 @@ private slots:
         const int64_t before = run.run.KeyboardRecords().back().seq;
         WindowRun::AnswerNextBox(L"button1st");
         run.window->FindChildByName2<kit::SButton>(L"btn_restore_factory")->click();
+        run.Settle();
         DeviceStatus& status = run.window->Panels().Status();
         QVERIFY(status.resetPending());
         QVERIFY(run.DataFile("ledeffect.xml").contains("sel=\"0\""));
@@ -272,6 +296,7 @@ private slots:
         const QString effects = run.DataFile("ledeffect.xml");
         WindowRun::AnswerNextBox(L"button2nd");
         run.window->FindChildByName2<kit::SButton>(L"btn_restore_factory")->click();
+        run.Settle();
         QVERIFY(!run.window->Panels().Status().resetPending());
         QCOMPARE(run.DataFile("ledeffect.xml"), effects);
         QCOMPARE(run.SetFeaturesAfter(startedAt).size(), std::size_t(1));

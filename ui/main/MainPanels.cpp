@@ -29,7 +29,8 @@ private:
 }  // namespace
 
 MainPanels::MainPanels(MainWindowContext& context)
-    : effects_(LedEffectTable::Instance()),
+    : context_(context),
+      effects_(LedEffectTable::Instance()),
       shell_(std::make_unique<WindowShell>(context.window)),
       warnings_(context.window),
       keyboard_(AppConfig::instance(), context.keyboard, context.lighting, context.keyboardWriter),
@@ -56,7 +57,12 @@ void MainPanels::Start() {
     // The lists start without a selection, so both are saved and sent once here.
     panel_.ShowEffect(true);
     panel_.ShowSideLight(true);
-    delayedReport_.Post(effects_.current(), kDelayedEffectReportMs);
+    // Timed from when the start-up lighting has gone out, as it was when this thread sent it:
+    // the writer reaches this after those reports and hands it back to this thread.
+    const int32_t effect = effects_.current();
+    context_.keyboardWriter.Post([this, effect, poster = context_.window.Poster()] {
+        poster.Post([this, effect] { delayedReport_.Post(effect, kDelayedEffectReportMs); });
+    });
 }
 
 bool MainPanels::OnEvent(kit::Event& event) {

@@ -38,6 +38,7 @@ public:
     FactoryReset& Reset() { return reset_; }
 
 private:
+    MainWindowContext& context_;
     LedEffectTable& effects_;
     std::unique_ptr<IMainWindowShell> shell_;
     KitWarnings warnings_;
