@@ -6,6 +6,7 @@
 
 #include "app/AppConfig.h"
 #include "app/CommandLine.h"
+#include "app/MissingResources.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "app/TerminationSignals.h"
@@ -114,6 +115,9 @@ int RunProgram(int& argc, char** argv, const std::wstring& programDirectory,
     QApplication::setApplicationName(QStringLiteral("vhidkey"));
     QApplication::setQuitOnLastWindowClosed(false);
     kit::SApplication app(L"uires");
+    if (!ResourceFolderUsable(app)) {
+        return kExitWithoutResources;
+    }
     SetUpKit(app);
     LoadDataFiles(programDirectory);
 

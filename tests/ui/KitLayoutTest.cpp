@@ -272,6 +272,21 @@ private slots:
         QVERIFY(dialog.isHidden());
     }
 
+    void modalDialogsOpenCentredOnTheirOwner() {
+        host_->move(40, 30);
+        host_->show();
+        ResultDialog dialog;
+        QPoint centre;
+        WhenModal([&dialog, &centre] {
+            centre = dialog.frameGeometry().center();
+            dialog.close();
+        });
+        dialog.DoModal(host_);
+        const QPoint ownerCentre = host_->frameGeometry().center();
+        host_->hide();
+        QCOMPARE(centre, ownerCentre);
+    }
+
     void messageBoxUsesItsLayout() {
         std::wstring shownText;
         WhenModal([&shownText] {

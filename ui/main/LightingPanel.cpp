@@ -232,6 +232,11 @@ void LightingPanel::OnSideLevelChanged() {
     reports_.SendSideReport(SideSelection());
 }
 
+void LightingPanel::SendCurrentLighting() {
+    reports_.SendEffectReport(effects_.current());
+    reports_.SendSideReport(sideLights_.current());
+}
+
 bool LightingPanel::HandleEvent(kit::Event& event) {
     if (event.kind == kit::EventKind::SliderPosition) {
         if (!event.sender || !event.sender->IsClass(kit::SSliderBar::kTag)) {

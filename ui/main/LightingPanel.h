@@ -48,6 +48,8 @@ public:
     void ShowSideLight(bool reselect);
     void OnSideModeSelected();
     void OnSideLevelChanged();
+    // Sends the current effect and side light again, as they stand in the tables.
+    void SendCurrentLighting();
 
     // The main window's event map rows of the panel: the sliders' positions by name and the
     // radios' commands by id. True when the event was the panel's.
