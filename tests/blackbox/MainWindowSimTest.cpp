@@ -185,6 +185,8 @@ private slots:
         run.WaitStartedUp();
         WindowRun::AnswerNextBox(L"button1st");
         run.window->FindChildByName2<kit::SButton>(L"btn_restore_factory")->click();
+        // The later messages are only traced: nobody answers them here.
+        KitWarnings::ShowWithoutDisplayForTesting(false);
         QVERIFY(run.run.Control("unplug"));
         DeviceStatus& status = run.window->Panels().Status();
         const QString away("Keyboard not connected");
