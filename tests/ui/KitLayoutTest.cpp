@@ -284,7 +284,13 @@ private slots:
         dialog.DoModal(host_);
         const QPoint ownerCentre = host_->frameGeometry().center();
         host_->hide();
-        QCOMPARE(centre, ownerCentre);
+        // Rounding of the two centres and the test platform's frame margins: a few pixels.
+        QVERIFY2((centre - ownerCentre).manhattanLength() <= 4,
+                 qPrintable(QString("%1,%2 against %3,%4")
+                                .arg(centre.x())
+                                .arg(centre.y())
+                                .arg(ownerCentre.x())
+                                .arg(ownerCentre.y())));
     }
 
     void messageBoxUsesItsLayout() {
