@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/InstanceCommands.h"
 #include "app/ProfileStore.h"
+#include "app/MissingResources.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "app/TerminationSignals.h"
@@ -143,6 +144,9 @@ int RunProgram(int& argc, char** argv, const std::wstring& programDirectory,
     QApplication::setApplicationName(QStringLiteral("vhidkey"));
     QApplication::setQuitOnLastWindowClosed(false);
     kit::SApplication app(L"uires");
+    if (!ResourceFolderUsable(app)) {
+        return kExitWithoutResources;
+    }
     SetUpKit(app);
 
     const std::wstring name = InstanceName(app);

@@ -16,6 +16,9 @@
 #include "app/AppConfig.h"
 #include "app/Startup.h"
 #include "fakes/TraceCapture.h"
+#include "lighting/LedEffectTable.h"
+#include "lighting/LightingReports.h"
+#include "lighting/SideLightTable.h"
 #include "platform/ProgramDir.h"
 #include "ui/controls/CoordButtonImage.h"
 #include "ui/controls/ProgramControls.h"
@@ -286,6 +289,46 @@ private slots:
         const int before = slider->GetValue();
         QTest::keyClick(slider, before > 0 ? Qt::Key_Left : Qt::Key_Right);
         QVERIFY(slider->GetValue() != before);
+    // The keyboard takes the reset but does not come back: the status line says so, the
+    // firmware check answers, and once it is back it is told the current lighting again
+    // (its own is gone with the reset).
+    void resetWhoseKeyboardStaysAwayThenReturns() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        run.WaitStartedUp();
+        WindowRun::AnswerNextBox(L"button1st");
+        run.window->FindChildByName2<kit::SButton>(L"btn_restore_factory")->click();
+        // The later messages are only traced: nobody answers them here.
+        KitWarnings::ShowWithoutDisplayForTesting(false);
+        QVERIFY(run.run.Control("unplug"));
+        DeviceStatus& status = run.window->Panels().Status();
+        const QString away("Keyboard not connected");
+        QVERIFY(QTest::qWaitFor([&] { return QString::fromStdWString(run.VersionLabel()) == away; },
+                                20000));
+        QVERIFY(!run.window->IsDestroyed());
+        QCOMPARE(run.run.Control("lighting")->size(), std::size_t(0));
+        QVERIFY(run.window->SwitchLanguage(Language::Chinese));
+        QCOMPARE(QString::fromStdWString(run.VersionLabel()), QString::fromUtf8("键盘未连接"));
+        QVERIFY(run.window->SwitchLanguage(Language::English));
+        {
+            fakes::TraceCapture traces;
+            run.window->OnCommand(1);
+            QVERIFY(traces.Contains("Warning: Please insert USB device\n"));
+        }
+        QVERIFY(run.run.Control("plug"));
+        QVERIFY(QTest::qWaitFor([&] { return !status.resetPending(); }, 20000));
+        QCOMPARE(QString::fromStdWString(run.VersionLabel()), QString("Firmware: v1.0"));
+        const auto lighting = run.run.Control("lighting");
+        QVERIFY(lighting);
+        QCOMPARE(lighting->size(), std::size_t(2));
+        const auto& effects = LedEffectTable::Instance();
+        const auto& sides = SideLightTable::Instance();
+        const auto effect = lighting::EffectReport(effects.current(), *effects.slot(-1));
+        const auto side = lighting::SideLightReport(sides.current(), *sides.slot(-1));
+        QVERIFY2(lighting->at(0).find(Hex({effect.begin(), effect.end()})) != std::string::npos,
+                 lighting->at(0).c_str());
+        QVERIFY2(lighting->at(1).find(Hex({side.begin(), side.end()})) != std::string::npos,
+                 lighting->at(1).c_str());
     }
 
     void cancelledResetChangesNothing() {
@@ -394,8 +437,10 @@ private slots:
         QVERIFY(run.Started());
         const int64_t startedAt = run.WaitStartedUp();
         QVERIFY(run.run.Control("firmware 1.3"));
+        fakes::TraceCapture traces;
         run.window->OnCommand(1);
         QCOMPARE(QString::fromStdWString(run.VersionLabel()), QString("Firmware: v1.3"));
+        QVERIFY(traces.Contains("Warning: No newer firmware is available for this keyboard.\n"));
         const auto sets = run.SetFeaturesAfter(startedAt);
         QCOMPARE(sets.size(), std::size_t(1));
         QCOMPARE(sets[0].bytes, std::string("07 f1 00 00 00 00 00 00"));

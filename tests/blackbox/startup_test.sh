@@ -14,6 +14,7 @@ cleanup() {
     ((keep_logs)) || rm -rf "$work"
 }
 trap cleanup EXIT
+. "$(dirname "$0")/simulator.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -25,16 +26,6 @@ make_program_dir() {
     ln -s "$bin/uires" "$dir/uires"
     [ -d "$bin/driver" ] && ln -s "$bin/driver" "$dir/driver"
     cp "$bin/config.xml" "$dir/"
-}
-
-start_sim() {
-    export VHID_ROOT=$work/root XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
-    mkdir -p "$VHID_ROOT" "$XDG_RUNTIME_DIR"
-    chmod 700 "$XDG_RUNTIME_DIR"
-    "$bin/vhidsim" --root "$VHID_ROOT" --config "$bin/config.xml" 2>"$work/sim.log" &
-    pids+=($!)
-    for _ in $(seq 200); do [ -S "$VHID_ROOT/control" ] && return; sleep 0.05; done
-    echo "simulator did not start"; exit 1
 }
 
 # wait_for <file> <text>: until the program's trace says it (10 s at most).
@@ -110,6 +101,17 @@ grep -q "Warning: Please insert USB device!" "$work/noconfig.log" ||
     fail "without config.xml no English warning"
 grep -q "translator:lang_cn" "$work/noconfig.log" && fail "without config.xml Chinese was asked for"
 grep -q "no resource translator:lang_en" "$work/noconfig.log" && fail "no English translation"
+
+# 6. Without its resource folder it says so and ends with 1, without a window (offscreen
+# nobody could close the box, so it is only traced).
+bare=$work/bare
+mkdir -p "$bare"
+cp "$bin/vhidkey" "$bin/config.xml" "$bare/"
+timeout 30 "$bare/vhidkey" >"$work/bare.log" 2>&1
+[ $? = 1 ] || fail "without the resource folder the exit code was not 1"
+grep -q "resource folder .*/bare/uires is missing" "$work/bare.log" ||
+    fail "without the resource folder nothing said so"
+grep -q "main window: shown" "$work/bare.log" && fail "without the resource folder a window showed"
 
 if ((failures)); then
     echo "$failures failure(s); logs in $work"

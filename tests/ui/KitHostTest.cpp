@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 
@@ -8,6 +9,7 @@
 #include "TestMain.h"
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SHostWnd.h"
+#include "ui/kit/SShellNotifyIcon.h"
 #include "ui/kit/Timeline.h"
 #include "ui/kit/Translator.h"
 #include "ui/main/KeyMarks.h"
@@ -45,6 +47,16 @@ private slots:
         host.show();
         QCOMPARE(host.inits, 1);
         QVERIFY(host.isVisible());
+    }
+
+    // Hidden where no tray could bring it back, the window would be out of reach.
+    void hidingToTheTrayWithoutATrayMinimises() {
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        CountingHost host;
+        host.show();
+        kit::HideToTray(host);
+        QVERIFY(host.isVisible());
+        QVERIFY(host.isMinimized());
     }
 
     void aDestroyedWindowNeverShowsAgain() {

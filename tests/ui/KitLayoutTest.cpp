@@ -272,6 +272,27 @@ private slots:
         QVERIFY(dialog.isHidden());
     }
 
+    void modalDialogsOpenCentredOnTheirOwner() {
+        host_->move(40, 30);
+        host_->show();
+        ResultDialog dialog;
+        QPoint centre;
+        WhenModal([&dialog, &centre] {
+            centre = dialog.frameGeometry().center();
+            dialog.close();
+        });
+        dialog.DoModal(host_);
+        const QPoint ownerCentre = host_->frameGeometry().center();
+        host_->hide();
+        // Rounding of the two centres and the test platform's frame margins: a few pixels.
+        QVERIFY2((centre - ownerCentre).manhattanLength() <= 4,
+                 qPrintable(QString("%1,%2 against %3,%4")
+                                .arg(centre.x())
+                                .arg(centre.y())
+                                .arg(ownerCentre.x())
+                                .arg(ownerCentre.y())));
+    }
+
     void messageBoxUsesItsLayout() {
         std::wstring shownText;
         WhenModal([&shownText] {

@@ -161,6 +161,20 @@ private slots:
         }
     }
 
+    // The windows draw their own caption and buttons: a system frame would add a second
+    // title bar, and resizing would cut the buttons and the status strip off.
+    void windowsHaveNoSystemFrameAndAFixedSize() {
+        UiresSession session;
+        for (const wchar_t* layout : kLayouts) {
+            const auto host = session.Build(layout);
+            QVERIFY(host);
+            const QString name = kit::ToQString(layout);
+            QVERIFY2(host->windowFlags().testFlag(Qt::FramelessWindowHint), qPrintable(name));
+            QVERIFY2(host->minimumSize() == host->maximumSize(), qPrintable(name));
+            QVERIFY2(host->minimumSize() == host->size(), qPrintable(name));
+        }
+    }
+
     void everyControlTheCodeFindsIsThere_data() {
         QTest::addColumn<QString>("layout");
         QTest::addColumn<int>("which");

@@ -69,7 +69,8 @@ std::vector<std::wstring> CodeTexts() {
         L"Warning", L"Please insert USB device!", L"Please insert USB device",
         L"The firmware is already the latest version and no upgrade is required.",
         L"All settings will be restored, are you sure you want to continue?", L"Firmware", L": ",
-        L"Early version", L"Speed", L"Brightness",
+        L"Early version", L"Keyboard not connected",
+        L"No newer firmware is available for this keyboard.", L"Speed", L"Brightness",
         // The message box's buttons, the recording switch and the step states.
         L"OK", L"Cancel", L"Start record", L"Stop record", L"key down", L"replace"};
     // Why the key function dialog's OK would assign nothing.

@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 
 namespace kit {
 
@@ -30,8 +32,30 @@ int SHostDialog::DoModal(QWidget* owner) {
     return result_;
 }
 
+namespace {
+
+// Over the window it belongs to when that shows, else in the middle of the screen; a window
+// manager would put it anywhere.
+void CentreOnOwner(QWidget& dialog) {
+    const QWidget* owner = dialog.parentWidget();
+    QRect area;
+    if (owner && owner->isVisible()) {
+        area = owner->frameGeometry();
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    } else {
+        return;
+    }
+    QRect frame(QPoint(), dialog.frameSize());
+    frame.moveCenter(area.center());
+    dialog.move(frame.topLeft());
+}
+
+}  // namespace
+
 void SHostDialog::RunModalLoop() {
     setWindowModality(Qt::ApplicationModal);
+    CentreOnOwner(*this);
     show();
     QEventLoop loop;
     loop_ = &loop;

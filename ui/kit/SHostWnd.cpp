@@ -125,8 +125,8 @@ void SHostWnd::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
-    // The window system moves the window where it can; elsewhere (offscreen, some X servers)
-    // the window follows the mouse by hand.
+    // The window system moves the window where it can (a window manager or a Wayland
+    // compositor); elsewhere (offscreen, a bare X server) the window follows the mouse by hand.
     if (windowHandle() && windowHandle()->startSystemMove()) {
         return;
     }

@@ -1,8 +1,6 @@
 #include "ui/kit/SMessageBox.h"
 
-#include <QGuiApplication>
 #include <QMessageBox>
-#include <QScreen>
 #include <QStyle>
 
 #include <array>
@@ -58,7 +56,6 @@ protected:
             }
         }
         FillIcon();
-        CentreOnOwner();
     }
 
 private:
@@ -79,21 +76,6 @@ private:
         }
         icon->SetAttribute(L"skin", kSkinName);
         icon->Widget().update();
-    }
-
-    void CentreOnOwner() {
-        const QWidget* owner = parentWidget();
-        QRect area;
-        if (owner && owner->isVisible()) {
-            area = owner->frameGeometry();
-        } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            area = screen->availableGeometry();
-        } else {
-            return;
-        }
-        QRect frame(QPoint(), frameSize());
-        frame.moveCenter(area.center());
-        move(frame.topLeft());
     }
 
     bool OnButton(Event& event) {

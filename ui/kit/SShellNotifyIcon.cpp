@@ -25,6 +25,14 @@ QIcon LoadIcon(std::wstring_view name) {
 
 }  // namespace
 
+void HideToTray(QWidget& window) {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        window.hide();
+    } else {
+        window.showMinimized();
+    }
+}
+
 SShellNotifyIcon::SShellNotifyIcon(QWidget* parent) : SWindow(parent) {
     AddClassTag(kTag);
     setFixedSize(0, 0);
@@ -60,9 +68,10 @@ bool SShellNotifyIcon::SetAttribute(std::wstring_view name, std::wstring_view va
 }
 
 void SShellNotifyIcon::OnCreate() {
+    // Shown even without a tray: the icon docks when a tray comes up later, as a panel that
+    // starts after the program at login does.
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        platform::Trace("kit: no system tray; the tray icon is not shown\n");
-        return;
+        platform::Trace("kit: no system tray yet; the tray icon docks when one comes up\n");
     }
     tray_.show();
 }

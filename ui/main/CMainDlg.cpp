@@ -11,6 +11,7 @@
 #include "ui/kit/SButton.h"
 #include "ui/kit/SMenu.h"
 #include "ui/main/AutostartChoice.h"
+#include "ui/kit/SShellNotifyIcon.h"
 #include "ui/main/InstanceMark.h"
 #include "ui/main/KeyMarks.h"
 #include "ui/main/MainPanels.h"
@@ -117,7 +118,7 @@ bool CMainDlg::OnNamedCommand(const std::wstring& name) {
     } else if (name == L"btn_close") {
         DestroyWindow();
     } else if (name == L"btn_min") {
-        hide();
+        kit::HideToTray(*this);
     } else if (name == L"btn_max") {
         showMaximized();
     } else if (name == L"btn_restore") {

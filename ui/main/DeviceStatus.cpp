@@ -10,6 +10,8 @@ namespace {
 
 constexpr int32_t kUnknownVersion = -1;
 constexpr int32_t kLatestVersion = 0x100;  // 1.0
+// Translated by the label itself, so that it follows a language switch.
+constexpr const wchar_t* kKeyboardAwayText = L"Keyboard not connected";
 
 // Through the translators in the empty context, as the version label's texts are listed.
 std::wstring TranslateText(std::wstring_view text) {
@@ -67,6 +69,12 @@ void DeviceStatus::ShowFirmwareVersion() {
     versionLabel_->SetWindowText(FirmwareVersionText(version, TranslateText));
 }
 
+void DeviceStatus::ShowKeyboardAway() {
+    if (versionLabel_) {
+        versionLabel_->SetWindowText(kKeyboardAwayText);
+    }
+}
+
 int DeviceStatus::OnDeviceChange(uint32_t eventCode, const std::wstring& interfacePath) {
     if (eventCode != kDeviceArrival && eventCode != kDeviceRemoveComplete) {
         return 0;
@@ -91,11 +99,13 @@ void DeviceStatus::OnArrival(const std::wstring& path, bool isKeyboard) {
             keyboard_.StampLastCommandTime();
             panel_.ShowEffect(true);
             panel_.ShowSideLight(true);
+            // A keyboard that restarted shows its own defaults until it is told again.
+            panel_.SendCurrentLighting();
             window_.MarkAssignedKeys();
             resetPending_ = false;
         } else {
             keyboard_.ForgetFirmwareVersion();
-            ShowFirmwareVersion();
+            ShowKeyboardAway();
         }
     }
     keyActions_.ReopenFilterDevice();
@@ -104,8 +114,9 @@ void DeviceStatus::OnArrival(const std::wstring& path, bool isKeyboard) {
 void DeviceStatus::OnRemoval() {
     keyboard_.Close();
     keyboard_.ForgetFirmwareVersion();
-    ShowFirmwareVersion();
-    if (!resetPending_) {
+    if (resetPending_) {
+        ShowKeyboardAway();
+    } else {
         window_.DestroyWindow();
     }
 }
@@ -129,10 +140,13 @@ void DeviceStatus::CheckFirmwareUpgrade() {
     }
     // No firmware is transferred: reopening reads the version again.
     keyboard_.Close();
-    if (keyboard_.OpenByConfiguration()) {
-        keyboard_.QueryFirmwareVersion();
-    } else {
+    if (!keyboard_.OpenByConfiguration()) {
         keyboard_.ForgetFirmwareVersion();
+        ShowKeyboardAway();
+        warnings_.Show(warnings::kKeyboardNotOpen);
+        return;
     }
+    keyboard_.QueryFirmwareVersion();
     ShowFirmwareVersion();
+    warnings_.Show(warnings::kNoNewerFirmware);
 }

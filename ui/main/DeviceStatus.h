@@ -42,11 +42,15 @@ public:
     bool OpenAtStart();
     // Refreshes the version label; an unknown version (-1) leaves it alone.
     void ShowFirmwareVersion();
+    // The label says that the keyboard is away while the program goes on without it.
+    void ShowKeyboardAway();
     // An interface arrived or left. Arrivals always reopen the filter device, since a
     // keyboard that comes back sits under a new filter instance. Answers 0.
     int OnDeviceChange(uint32_t eventCode, const std::wstring& interfacePath);
     // A menu command: 1 checks the firmware, 6 closes the window.
     void OnCommand(int id);
+    // Always answers with a message: no keyboard, the latest version, or after reading the
+    // version again, no newer firmware (none is ever transferred) or the keyboard gone.
     void CheckFirmwareUpgrade();
 
     bool resetPending() const { return resetPending_; }

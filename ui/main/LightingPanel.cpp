@@ -237,11 +237,15 @@ void LightingPanel::ShowAndSendCurrent() {
         effectList_->SetCurSel(effects_.current(), false);
     }
     ShowEffect(false);
-    reports_.SendEffectReport(effects_.current());
     if (sideModeList_) {
         sideModeList_->SetCurSel(sideLights_.current(), false);
     }
     ShowSideLight(false);
+    SendCurrentLighting();
+}
+
+void LightingPanel::SendCurrentLighting() {
+    reports_.SendEffectReport(effects_.current());
     reports_.SendSideReport(sideLights_.current());
 }
 

@@ -51,6 +51,8 @@ public:
     // Shows the tables' current effect and side mode, as loaded from other files, and sends
     // both to the keyboard (effect first, as at start-up) whether the selections changed or not.
     void ShowAndSendCurrent();
+    // Sends the current effect and side light again, as they stand in the tables.
+    void SendCurrentLighting();
 
     // The main window's event map rows of the panel: the sliders' positions by name and the
     // radios' commands by id. True when the event was the panel's.

@@ -6,7 +6,7 @@
 
 class QWidget;
 
-// The four messages the program shows, all with the caption "Warning".
+// The messages the program shows, all with the caption "Warning".
 struct WarningMessage {
     const wchar_t* text;
     kit::MessageButtons buttons;
@@ -23,6 +23,9 @@ constexpr WarningMessage kKeyboardNotOpen{L"Please insert USB device", kit::Mess
 constexpr WarningMessage kFirmwareLatest{
     L"The firmware is already the latest version and no upgrade is required.",
     kit::MessageButtons::Ok, false};
+// The answer of a firmware check that read the version again: nothing is transferred.
+constexpr WarningMessage kNoNewerFirmware{L"No newer firmware is available for this keyboard.",
+                                          kit::MessageButtons::Ok, false};
 constexpr WarningMessage kRestoreQuestion{
     L"All settings will be restored, are you sure you want to continue?",
     kit::MessageButtons::OkCancel, true};

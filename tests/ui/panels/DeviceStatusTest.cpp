@@ -2,6 +2,7 @@
 
 #include "PanelFixture.h"
 #include "TestMain.h"
+#include "lighting/LightingReports.h"
 #include "ui/kit/SWindow.h"
 
 namespace {
@@ -93,7 +94,8 @@ private slots:
              kArrival,
              PanelFixture::KeyboardPath(),
              true,
-             {"hid:open", "hid:open", "hid:set", "hid:get", "window:markKeys", "keys:reopenFilter"},
+             {"hid:open", "hid:open", "hid:set", "hid:get", "hid:set", "hid:set", "window:markKeys",
+              "keys:reopenFilter"},
              true,
              false},
             {"another vendor arrives",
@@ -163,30 +165,77 @@ private slots:
         QCOMPARE(QString::fromStdWString(Label(fixture)), QString("Firmware: v1.0"));
     }
 
-    void arrivalReopensAndShowsTheLightingWithoutResending() {
+    // The keyboard restarted (a factory reset) and shows its own defaults: it is told the
+    // current lighting again.
+    void arrivalReopensAndSendsTheCurrentLightingAgain() {
         PanelFixture fixture;
         fixture.StartPanels();
         fixture.keyboard.Close();
         AnswerVersion(fixture, 1, 2);
         fixture.status.OnDeviceChange(DeviceStatus::kDeviceArrival, PanelFixture::KeyboardPath());
         QCOMPARE(QString::fromStdWString(Label(fixture)), QString("Firmware: v1.2"));
-        QCOMPARE(fixture.Reports().size(), std::size_t(1));
-        QCOMPARE(fixture.Reports()[0].bytes, kVersionQuery);
+        const auto& reports = fixture.Reports();
+        QCOMPARE(reports.size(), std::size_t(3));
+        QCOMPARE(reports[0].bytes, kVersionQuery);
+        const int32_t effect = fixture.effects.current();
+        const int32_t side = fixture.sideLights.current();
+        const auto effectReport = lighting::EffectReport(effect, *fixture.effects.slot(effect));
+        const auto sideReport = lighting::SideLightReport(side, *fixture.sideLights.slot(side));
+        QCOMPARE(reports[1].bytes, std::vector<uint8_t>(effectReport.begin(), effectReport.end()));
+        QCOMPARE(reports[2].bytes, std::vector<uint8_t>(sideReport.begin(), sideReport.end()));
     }
 
+    // While a factory reset waits for the keyboard, the label says that it is away, also
+    // after an arrival that could not be opened, until it is back.
+    void keyboardAwayAfterAResetUntilItIsBack() {
+        PanelFixture fixture;
+        fixture.StartPanels();
+        fixture.status.SetResetPending(true);
+        const QString away("Keyboard not connected");
+        fixture.status.OnDeviceChange(DeviceStatus::kDeviceRemoveComplete,
+                                      PanelFixture::KeyboardPath());
+        QCOMPARE(QString::fromStdWString(Label(fixture)), away);
+        fixture.hid.Update(PanelFixture::KeyboardPath(),
+                           [](fakes::FakeHidInterface& entry) { entry.openFails = true; });
+        fixture.status.OnDeviceChange(DeviceStatus::kDeviceArrival, PanelFixture::KeyboardPath());
+        QVERIFY(!fixture.keyboard.IsOpen());
+        QCOMPARE(QString::fromStdWString(Label(fixture)), away);
+        fixture.hid.Update(PanelFixture::KeyboardPath(),
+                           [](fakes::FakeHidInterface& entry) { entry.openFails = false; });
+        fixture.status.OnDeviceChange(DeviceStatus::kDeviceArrival, PanelFixture::KeyboardPath());
+        QCOMPARE(QString::fromStdWString(Label(fixture)), QString("Firmware: v1.0"));
+    }
+
+    // Every check answers with a message, and the label shows what was found.
     void firmwareCheck() {
         const struct {
             const char* name;
             bool open;
             uint8_t minor;
+            bool goneOnReopen;
             CallLog log;
+            const char* label;
         } checks[] = {
-            {"closed", false, 0, {"warning:Please insert USB device"}},
+            {"closed", false, 0, false, {"warning:Please insert USB device"}, "Firmware: v1.0"},
             {"version 1.0",
              true,
              0,
-             {"warning:The firmware is already the latest version and no upgrade is required."}},
-            {"version 1.3", true, 3, {"hid:open", "hid:open", "hid:open", "hid:set", "hid:get"}},
+             false,
+             {"warning:The firmware is already the latest version and no upgrade is required."},
+             "Firmware: v1.0"},
+            {"version 1.3",
+             true,
+             3,
+             false,
+             {"hid:open", "hid:open", "hid:open", "hid:set", "hid:get",
+              "warning:No newer firmware is available for this keyboard."},
+             "Firmware: v1.3"},
+            {"version 1.3, gone when opened again",
+             true,
+             3,
+             true,
+             {"warning:Please insert USB device"},
+             "Keyboard not connected"},
         };
         for (const auto& check : checks) {
             PanelFixture fixture;
@@ -195,8 +244,12 @@ private slots:
             if (!check.open) {
                 fixture.keyboard.Close();
             }
+            if (check.goneOnReopen) {
+                fixture.hid.RemoveInterface(PanelFixture::KeyboardPath());
+            }
             fixture.status.OnCommand(DeviceStatus::kCommandFirmwareCheck);
             QCOMPARE(Listed(fixture.log), Listed(check.log));
+            QCOMPARE(QString::fromStdWString(Label(fixture)), QString(check.label));
         }
     }
 
