@@ -63,8 +63,7 @@ bool RunAtRealTimePriority(const char* daemon) {
     sched_param param{};
     param.sched_priority = sched_get_priority_min(SCHED_FIFO);
     // Its service may have set it already and then forbid every further change.
-    if (::sched_getscheduler(0) == SCHED_FIFO ||
-        ::sched_setscheduler(0, SCHED_FIFO, &param) == 0) {
+    if (::sched_getscheduler(0) == SCHED_FIFO || ::sched_setscheduler(0, SCHED_FIFO, &param) == 0) {
         return true;
     }
     platform::Trace("%s: runs at the default priority (%s)\n", daemon, std::strerror(errno));

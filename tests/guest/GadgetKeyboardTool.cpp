@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -93,9 +94,9 @@ int Serve(guest::UsbGadgetKeyboard& keyboard, const char* commands, const char* 
 
 int Keyboard(char** argv) {
     guest::UsbGadgetKeyboard keyboard;
-    const guest::GadgetIdentity identity{
-        static_cast<uint16_t>(std::strtoul(argv[2], nullptr, 16)),
-        static_cast<uint16_t>(std::strtoul(argv[3], nullptr, 16)), 0x0100};
+    const guest::GadgetIdentity identity{static_cast<uint16_t>(std::strtoul(argv[2], nullptr, 16)),
+                                         static_cast<uint16_t>(std::strtoul(argv[3], nullptr, 16)),
+                                         0x0100};
     std::string failure = keyboard.Build(identity);
     if (failure.empty()) {
         failure = keyboard.Plug();
@@ -119,7 +120,6 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "connect") == 0) {
         return Connect(argv[2]);
     }
-    std::fprintf(stderr,
-                 "usage: %s keyboard VID PID COMMANDS REPORTS | connect SOCKET\n", argv[0]);
+    std::fprintf(stderr, "usage: %s keyboard VID PID COMMANDS REPORTS | connect SOCKET\n", argv[0]);
     return 2;
 }

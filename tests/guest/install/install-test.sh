@@ -53,6 +53,12 @@ hidraw_node() {
         fi
     done
 }
+# hidraw_named NAME: the hidraw node of the HID device called NAME.
+hidraw_named() {
+    for entry in /sys/class/hidraw/hidraw*; do
+        grep -qx "HID_NAME=$1" "$entry/device/uevent" && echo "/dev/${entry##*/}"
+    done
+}
 # event_nodes PATTERN: the event nodes whose device path matches PATTERN (grep -E).
 event_nodes() {
     for entry in /sys/class/input/event*; do
@@ -61,7 +67,8 @@ event_nodes() {
 }
 has_acl() { getfacl -p "$1" 2>/dev/null | grep -q "^user:$2:rw-"; }
 no_user_acl() { ! getfacl -p "$1" 2>/dev/null | grep -q '^user:[a-z]'; }
-filter_clients() { grep -c '/run/vhid/vhidflt$' /proc/net/unix; }
+# The listening socket and at least one accepted connection.
+filter_connected() { [ "$(grep -c '/run/vhid/vhidflt$' /proc/net/unix)" -ge 2 ]; }
 # watch_events LOG NODE...: evtest on each node, line-buffered into LOG.NODE.
 watch_events() {
     log=$1
@@ -103,12 +110,16 @@ main() {
     udevadm settle
     control_node=$(hidraw_node "0003:$vid:$pid" "$control")
     keys_node=$(hidraw_node "0003:$vid:$pid" 00)
-    virtual_node=$(hidraw_node 0003:DEED:FEED)
-    echo "control interface $control_node, keys $keys_node, virtual device $virtual_node"
-    getfacl -p "$control_node" "$keys_node" "$virtual_node" 2>&1 | grep -E 'file|user:'
+    virtual_node=$(hidraw_named vhidev)
+    virtual_input_node=$(hidraw_named 'vhidev input')
+    echo "control interface $control_node, keys $keys_node, virtual device $virtual_node" \
+        "and its input half $virtual_input_node"
+    getfacl -p "$control_node" "$keys_node" "$virtual_node" "$virtual_input_node" 2>&1 |
+        grep -E 'file|user:'
     check "alice (the active seat) has the control interface" has_acl "$control_node" alice
     check "alice has the virtual device" has_acl "$virtual_node" alice
     check "nobody has an ACL on the interface that carries keys" no_user_acl "$keys_node"
+    check "nobody has an ACL on the virtual device's input half" no_user_acl "$virtual_input_node"
     check "alice opens the control interface" can_open alice "$control_node"
     check "bob (no seat) cannot open the control interface" not can_open bob "$control_node"
     keyboard_events=$(event_nodes "0003:$vid:$pid")
@@ -146,7 +157,7 @@ XML
     check "alice owns them" test "$(stat -c %U "$settings/ledeffect.xml")" = alice
     check "the program directory still holds no data file" \
         test -z "$(ls /usr/lib/vhidkey/*.xml | grep -v /config.xml)"
-    check "the program connects to the filter" waits 30 test "$(filter_clients)" -ge 2
+    check "the program connects to the filter" waits 30 filter_connected
     # Every event node but the keyboard's own (grabbed by the filter): the virtual device's,
     # the filter's pass-through device and any other.
     virtual_events=$(event_nodes "0003:DEED:FEED")
