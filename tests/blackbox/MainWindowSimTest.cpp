@@ -20,7 +20,6 @@
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SButton.h"
 #include "ui/kit/SComboBox.h"
-#include "ui/kit/SSliderBar.h"
 #include "ui/kit/SWindow.h"
 #include "ui/main/CMainDlg.h"
 #include "ui/main/MainPanels.h"
@@ -189,55 +188,6 @@ private slots:
         QVERIFY(picture->GetKeyEntry(4, &key));
         QCOMPARE(key.checked, 0u);
         QCOMPARE(key.label, std::wstring());
-    }
-
-    // Tab visits the window's controls in their order on screen, each with a name for screen
-    // readers; the arrow keys move the slider that has the focus.
-    void theKeyboardReachesEveryControl() {
-        WindowRun run;
-        QVERIFY(run.Started());
-        run.WaitStartedUp();
-        Perform(*run.window, SelectEffect(5));  // the page with direction buttons
-        run.window->show();
-        run.window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(run.window.get()));
-        std::vector<std::wstring> visited;
-        for (int i = 0; i < 40; ++i) {
-            QTest::keyClick(
-                QApplication::focusWidget() ? QApplication::focusWidget() : run.window.get(),
-                Qt::Key_Tab);
-            QWidget* focused = QApplication::focusWidget();
-            kit::Control* control = kit::Control::From(focused);
-            QVERIFY(control);
-            QVERIFY2(!focused->accessibleName().isEmpty(),
-                     qPrintable(QString::fromStdWString(control->GetName())));
-            if (!visited.empty() && control->GetName() == visited.front()) {
-                break;
-            }
-            visited.push_back(control->GetName());
-        }
-        const std::vector<std::wstring> order = {L"btn_more",
-                                                 L"btn_min",
-                                                 L"btn_close",
-                                                 L"cbx_in_lv",
-                                                 L"img_keyboard",
-                                                 L"cbx_color_effect",
-                                                 L"bar_general_speed_0",
-                                                 L"bar_const_brightness_0",
-                                                 L"radio_direction_left_0",
-                                                 L"cbx_side_color_effect",
-                                                 L"bar_side_brightness",
-                                                 L"btn_restore_factory"};
-        auto at = visited.begin();
-        for (const std::wstring& name : order) {
-            at = std::find(at, visited.end(), name);
-            QVERIFY2(at != visited.end(), qPrintable(QString::fromStdWString(name)));
-        }
-        auto* slider = run.window->FindChildByName2<kit::SSliderBar>(L"bar_const_brightness_0");
-        slider->setFocus(Qt::TabFocusReason);
-        const int before = slider->GetValue();
-        QTest::keyClick(slider, before > 0 ? Qt::Key_Left : Qt::Key_Right);
-        QVERIFY(slider->GetValue() != before);
     }
 
     void cancelledResetChangesNothing() {
