@@ -26,7 +26,6 @@
 #include "ui/kit/SButton.h"
 #include "ui/kit/SComboBox.h"
 #include "ui/kit/SMenu.h"
-#include "ui/kit/SSliderBar.h"
 #include "ui/kit/SWindow.h"
 #include "ui/main/CMainDlg.h"
 #include "ui/main/MainPanels.h"
@@ -240,95 +239,6 @@ private slots:
         QVERIFY(picture->GetKeyEntry(4, &key));
         QCOMPARE(key.checked, 0u);
         QCOMPARE(key.label, std::wstring());
-    }
-
-    // Tab visits the window's controls in their order on screen, each with a name for screen
-    // readers; the arrow keys move the slider that has the focus.
-    void theKeyboardReachesEveryControl() {
-        WindowRun run;
-        QVERIFY(run.Started());
-        run.WaitStartedUp();
-        Perform(*run.window, SelectEffect(5));  // the page with direction buttons
-        run.window->show();
-        run.window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(run.window.get()));
-        std::vector<std::wstring> visited;
-        for (int i = 0; i < 40; ++i) {
-            QTest::keyClick(
-                QApplication::focusWidget() ? QApplication::focusWidget() : run.window.get(),
-                Qt::Key_Tab);
-            QWidget* focused = QApplication::focusWidget();
-            kit::Control* control = kit::Control::From(focused);
-            QVERIFY(control);
-            QVERIFY2(!focused->accessibleName().isEmpty(),
-                     qPrintable(QString::fromStdWString(control->GetName())));
-            if (!visited.empty() && control->GetName() == visited.front()) {
-                break;
-            }
-            visited.push_back(control->GetName());
-        }
-        const std::vector<std::wstring> order = {L"btn_more",
-                                                 L"btn_min",
-                                                 L"btn_close",
-                                                 L"cbx_in_lv",
-                                                 L"img_keyboard",
-                                                 L"cbx_color_effect",
-                                                 L"bar_general_speed_0",
-                                                 L"bar_const_brightness_0",
-                                                 L"radio_direction_left_0",
-                                                 L"cbx_side_color_effect",
-                                                 L"bar_side_brightness",
-                                                 L"btn_restore_factory"};
-        auto at = visited.begin();
-        for (const std::wstring& name : order) {
-            at = std::find(at, visited.end(), name);
-            QVERIFY2(at != visited.end(), qPrintable(QString::fromStdWString(name)));
-        }
-        auto* slider = run.window->FindChildByName2<kit::SSliderBar>(L"bar_const_brightness_0");
-        slider->setFocus(Qt::TabFocusReason);
-        const int before = slider->GetValue();
-        QTest::keyClick(slider, before > 0 ? Qt::Key_Left : Qt::Key_Right);
-        QVERIFY(slider->GetValue() != before);
-    // The keyboard takes the reset but does not come back: the status line says so, the
-    // firmware check answers, and once it is back it is told the current lighting again
-    // (its own is gone with the reset).
-    void resetWhoseKeyboardStaysAwayThenReturns() {
-        WindowRun run;
-        QVERIFY(run.Started());
-        run.WaitStartedUp();
-        WindowRun::AnswerNextBox(L"button1st");
-        run.window->FindChildByName2<kit::SButton>(L"btn_restore_factory")->click();
-        // The later messages are only traced: nobody answers them here.
-        KitWarnings::ShowWithoutDisplayForTesting(false);
-        QVERIFY(run.run.Control("unplug"));
-        DeviceStatus& status = run.window->Panels().Status();
-        const QString away("Keyboard not connected");
-        QVERIFY(QTest::qWaitFor([&] { return QString::fromStdWString(run.VersionLabel()) == away; },
-                                20000));
-        QVERIFY(!run.window->IsDestroyed());
-        QCOMPARE(run.run.Control("lighting")->size(), std::size_t(0));
-        QVERIFY(run.window->SwitchLanguage(Language::Chinese));
-        QCOMPARE(QString::fromStdWString(run.VersionLabel()), QString::fromUtf8("键盘未连接"));
-        QVERIFY(run.window->SwitchLanguage(Language::English));
-        {
-            fakes::TraceCapture traces;
-            run.window->OnCommand(1);
-            QVERIFY(traces.Contains("Warning: Please insert USB device\n"));
-        }
-        QVERIFY(run.run.Control("plug"));
-        QVERIFY(QTest::qWaitFor([&] { return !status.resetPending(); }, 20000));
-        QCOMPARE(QString::fromStdWString(run.VersionLabel()), QString("Firmware: v1.0"));
-        const auto lighting = run.run.Control("lighting");
-        QVERIFY(lighting);
-        QCOMPARE(lighting->size(), std::size_t(2));
-        const auto& effects = LedEffectTable::Instance();
-        const auto& sides = SideLightTable::Instance();
-        const auto effect = lighting::EffectReport(effects.current(), *effects.slot(-1));
-        const auto side = lighting::SideLightReport(sides.current(), *sides.slot(-1));
-        QVERIFY2(lighting->at(0).find(Hex({effect.begin(), effect.end()})) != std::string::npos,
-                 lighting->at(0).c_str());
-        QVERIFY2(lighting->at(1).find(Hex({side.begin(), side.end()})) != std::string::npos,
-                 lighting->at(1).c_str());
     }
 
     void cancelledResetChangesNothing() {

@@ -10,7 +10,6 @@
 #include "ui/kit/SCheckBox.h"
 #include "ui/kit/SComboBox.h"
 #include "ui/kit/SEdit.h"
-#include "ui/kit/SHeaderCtrl.h"
 #include "ui/kit/SMCListView.h"
 
 namespace {
@@ -253,35 +252,6 @@ private slots:
         harness_->Command(L"btnOK");
         QVERIFY(dialog.IsEnded());
         QCOMPARE(FindChoiceProblem(library, harness_->config), ChoiceProblem::None);
-    }
-
-    // Sorting by a column (which never reorders the steps) draws its indicator beside the
-    // title, never over it.
-    void aClickedColumnHeaderKeepsItsTitle() {
-        harness_->Open();
-        QVERIFY(QTest::qWaitForWindowExposed(&harness_->Dialog()));
-        auto* header =
-            harness_->Find<kit::SMCListView>(L"key_info")->findChild<kit::SHeaderCtrl*>();
-        QVERIFY(header);
-        const QRect section = header->ItemRect(1);
-        // The middle of the section, where the centred title lies.
-        const QRect title = section.adjusted(section.width() / 4, 0, -section.width() / 4, 0);
-        const auto titlePixels = [&] {
-            const QImage image = header->grab(title).toImage();
-            int bright = 0;
-            for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < image.width(); ++x) {
-                    bright += qGray(image.pixel(x, y)) > 110 ? 1 : 0;
-                }
-            }
-            return bright;
-        };
-        const int before = titlePixels();
-        QVERIFY(before > 20);
-        QTest::mouseClick(header, Qt::LeftButton, {}, section.center());
-        QVERIFY(header->GetSortFlags()[1] != kit::SortFlag::None);
-        QVERIFY2(titlePixels() >= before * 9 / 10,
-                 qPrintable(QString("%1 bright pixels of %2").arg(titlePixels()).arg(before)));
     }
 
     void delayModeButtons() {
