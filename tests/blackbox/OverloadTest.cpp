@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <future>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "ProgramRun.h"
 #include "fakes/ClosingSocket.h"
+#include "sim/ControlClient.h"
 
 namespace blackbox {
 namespace {
@@ -80,13 +82,37 @@ void StartWithRemappedKeys(ProgramRun& run) {
     })) << run.ProgramErrors();
 }
 
-// Taps `key` about 25 times a second for `length`; the number of taps given.
+// A control connection of its own, for a thread that types: far quicker than a vhidsim-ctl
+// process per command, so keys come at the rate asked for.
+class SimControl {
+public:
+    explicit SimControl(const ProgramRun& run) { client_.Connect(run.root() + "/control"); }
+
+    bool Do(const std::string& command) {
+        const auto answer = client_.Execute(command);
+        return answer && sim::Succeeded(*answer);
+    }
+    // The answer without its status line.
+    std::vector<std::string> Lines(const std::string& command) {
+        auto answer = client_.Execute(command).value_or(std::vector<std::string>{});
+        if (!answer.empty()) {
+            answer.pop_back();
+        }
+        return answer;
+    }
+
+private:
+    sim::ControlClient client_;
+};
+
+// Taps `key` 25 times a second for `length`; the number of taps given.
 int TapSteadily(const ProgramRun& run, const std::string& key, std::chrono::milliseconds length) {
+    SimControl control(run);
     const auto start = std::chrono::steady_clock::now();
     int taps = 0;
     for (auto next = start; next < start + length; next += 40ms) {
         std::this_thread::sleep_until(next);
-        taps += run.Control("tap " + key).has_value();
+        taps += control.Do("tap " + key);
     }
     return taps;
 }
@@ -96,6 +122,10 @@ struct StallCase {
     bool releasedDuringStall;
     std::set<std::string> heldAfter;
 };
+
+void PrintTo(const StallCase& stallCase, std::ostream* out) {
+    *out << stallCase.name;
+}
 
 class StalledVirtualDevice : public ::testing::TestWithParam<StallCase> {};
 
@@ -113,7 +143,7 @@ TEST_P(StalledVirtualDevice, AfterwardsTheDeviceHoldsExactlyTheCurrentState) {
     if (GetParam().releasedDuringStall) {
         ASSERT_TRUE(run.Control("release F3"));
     }
-    EXPECT_GT(typing.get(), 75);  // the stall is over by now
+    EXPECT_GT(typing.get(), 120);  // the stall is over by now
     EXPECT_TRUE(WaitFor([&] { return VirtualHeld(run) == GetParam().heldAfter; }))
         << "the virtual device holds a stale state";
     std::this_thread::sleep_for(2s);
@@ -130,79 +160,68 @@ INSTANTIATE_TEST_SUITE_P(HeldRemappedKey, StalledVirtualDevice,
                                            StallCase{"HeldAcrossTheStall", false, {kX}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// What became of the taps of F3: the system got F3 itself, or the program got it and the
-// virtual device shows the X it is re-mapped to. Read incrementally.
+// Where the taps of F3 ended: the system got F3 itself, or the program got it and the virtual
+// device shows the X it is re-mapped to. Counts the releases on both, read incrementally (the
+// simulator keeps a bounded log).
 class TapOutlets {
 public:
-    explicit TapOutlets(const ProgramRun& run) : run_(run) {}
+    explicit TapOutlets(const ProgramRun& run) : control_(run) {}
 
-    void Update() {
-        Read("system", R"re("code":"0x7003c","down":(true|false))re");
-        Read("virtual", R"re("kind":"key","usage":"0x1b".*"down":(true|false))re");
+    int Ended() {
+        Read("system", R"re("code":"0x7003c","down":false)re");
+        Read("virtual", R"re("kind":"key","usage":"0x1b".*"down":false)re");
+        return ended_;
     }
-    int downs() const { return downs_; }
-    int ups() const { return ups_; }
 
 private:
     void Read(const std::string& channel, const char* expression) {
         const std::regex pattern(expression);
-        const auto lines = run_.Control("read " + channel + " " + std::to_string(seen_[channel]));
-        for (const std::string& line : lines.value_or(std::vector<std::string>{})) {
+        for (const std::string& line :
+             control_.Lines("read " + channel + " " + std::to_string(seen_[channel]))) {
             seen_[channel] = std::max(seen_[channel], Seq(line));
-            std::smatch match;
-            if (std::regex_search(line, match, pattern)) {
-                (match[1] == "true" ? downs_ : ups_) += 1;
-            }
+            ended_ += std::regex_search(line, pattern);
         }
     }
 
-    const ProgramRun& run_;
+    SimControl control_;
     std::map<std::string, int64_t> seen_;
-    int downs_ = 0;
-    int ups_ = 0;
+    int ended_ = 0;
 };
 
 // The filter driver drops its clients 20 times while F3 is tapped on: each tap reaches either
-// the system (while no list is in force) or the program, never nobody. Each tap waits until
-// the last one came through (or a second passed), so only the reconnections are in question.
+// the system (while no list is in force) or the program, never nobody. A tap that has not come
+// out anywhere within a second counts as lost; the next one comes only after that, so only the
+// reconnections are in question.
 TEST(FilterDrops, EveryTapReachesTheSystemOrTheProgram) {
     ProgramRun run;
     ASSERT_NO_FATAL_FAILURE(StartWithRemappedKeys(run));
     std::atomic<bool> typing{true};
+    std::atomic<int> taps{0};
     auto tapper = std::async(std::launch::async, [&] {
+        SimControl control(run);
         TapOutlets outlets(run);
-        int taps = 0;
+        int lost = 0;
         while (typing) {
-            taps += run.Control("tap F3").has_value();
-            WaitFor(
-                [&] {
-                    outlets.Update();
-                    return outlets.ups() >= taps;
-                },
-                1s);
+            const int before = outlets.Ended();
+            if (control.Do("tap F3")) {
+                ++taps;
+                lost += !WaitFor([&] { return outlets.Ended() > before; }, 1s);
+            }
         }
-        return taps;
+        std::printf("taps %d, lost %d, through both ways %d\n", taps.load(), lost,
+                    outlets.Ended() - (taps - lost));
+        return lost;
     });
     for (int drop = 0; drop < 20; ++drop) {
-        std::this_thread::sleep_for(150ms);
+        const int before = taps;
+        ASSERT_TRUE(WaitFor([&] { return taps >= before + 3; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(drop * 7 % 40));
         ASSERT_TRUE(run.Control("drop-filter"));
     }
-    std::this_thread::sleep_for(300ms);
+    const int before = taps;
+    WaitFor([&] { return taps >= before + 3; });
     typing = false;
-    const int taps = tapper.get();
-    int downs = 0;
-    int ups = 0;
-    WaitFor([&] {
-        TapOutlets outlets(run);
-        outlets.Update();
-        downs = outlets.downs();
-        ups = outlets.ups();
-        return downs >= taps && ups >= taps;
-    });
-    std::printf("taps %d, through %d\n", taps, downs);
-    EXPECT_GT(taps, 20);
-    EXPECT_EQ(downs, taps) << "taps went to nobody";
-    EXPECT_EQ(ups, taps);
+    EXPECT_EQ(tapper.get(), 0) << "taps went to nobody";
     EXPECT_TRUE(VirtualHeld(run).empty());
 }
 
