@@ -13,11 +13,6 @@ using blackbox::WaitFor;
 
 namespace fs = std::filesystem;
 
-// The folder of the data files and the profiles.
-fs::path DataFolder(const ProgramRun& run) {
-    return run.DataFolder();
-}
-
 // F5 re-mapped to B.
 constexpr char kRecordF5ToB[] =
     "<?xml version=\"1.0\"?>\n"
@@ -26,7 +21,7 @@ constexpr char kRecordF5ToB[] =
     "</record>\n";
 
 void WriteProfile(const ProgramRun& run, const std::string& name, const std::string& record) {
-    const fs::path folder = DataFolder(run) / "profiles" / name;
+    const fs::path folder = fs::path(run.DataFolder()) / "profiles" / name;
     fs::create_directories(folder);
     std::ofstream(folder / "record.xml") << record;
 }
@@ -64,7 +59,7 @@ TEST(ProfileCommandTest, HelpVersionAndBadArgumentsNeedNoDevices) {
         EXPECT_EQ(refused.out, "");
     }
     // None of them started the program's data or its drivers.
-    EXPECT_FALSE(fs::exists(DataFolder(run) / "profiles"));
+    EXPECT_FALSE(fs::exists(fs::path(run.DataFolder()) / "profiles"));
 }
 
 TEST(ProfileCommandTest, WithoutAnInstanceTheNextStartUsesTheProfile) {

@@ -18,10 +18,6 @@ using blackbox::WaitFor;
 
 namespace fs = std::filesystem;
 
-fs::path DataFolder(const ProgramRun& run) {
-    return run.DataFolder();
-}
-
 // F5 re-mapped to B; F6 a toggled macro that taps C over and over until stopped.
 constexpr char kWorkRecords[] =
     "<?xml version=\"1.0\"?>\n"
@@ -100,13 +96,13 @@ TEST(ProfileSwitchTest, HeldKeysAndAPlayingMacroEndAndTheNewProfileTakesOver) {
     ASSERT_TRUE(WaitFor([&] { return SetFeaturesAfter(run, 0).size() >= 4; }))
         << run.ProgramErrors();
 
-    const fs::path game = DataFolder(run) / "profiles" / "Game";
+    const fs::path game = fs::path(run.DataFolder()) / "profiles" / "Game";
     fs::create_directories(game);
     std::ofstream(game / "record.xml") << kGameRecords;
     std::ofstream(game / "ledeffect.xml")
-        << Selecting(ReadFile(DataFolder(run) / "ledeffect.xml"), 3);
+        << Selecting(ReadFile(fs::path(run.DataFolder()) / "ledeffect.xml"), 3);
     std::ofstream(game / "sidemodel.xml")
-        << Selecting(ReadFile(DataFolder(run) / "sidemodel.xml"), 5);
+        << Selecting(ReadFile(fs::path(run.DataFolder()) / "sidemodel.xml"), 5);
 
     ASSERT_TRUE(run.Control("press F5"));
     ASSERT_TRUE(run.Control("tap F6"));
