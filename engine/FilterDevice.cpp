@@ -59,11 +59,15 @@ bool FilterDevice::ConnectAfresh() {
     if (!fresh) {
         return false;
     }
+    // The list goes first: the driver keeps a listed key's events for this connection from the
+    // moment the list arrives, so none falls between. Asking for events first would have a key
+    // that is about to be listed reach both the system and the program in between: a doubled
+    // keystroke.
+    SendList(*fresh);
     if (monitoring) {
         Completed(*fresh, filterproto::kStartMonitorFirst, {});
         Completed(*fresh, filterproto::kStartMonitorSecond, {});
     }
-    SendList(*fresh);
     std::shared_ptr<FilterConnection> old;
     {
         std::lock_guard lock(mutex_);

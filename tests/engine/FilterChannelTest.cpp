@@ -292,14 +292,15 @@ TEST_F(FilterChannelDriverGoneTest, LossIsToldAndTheDriverThatComesBackGetsTheLi
     peer_ = std::make_unique<FakeFilterPeer>(TempFilterSocketPath());
     ASSERT_TRUE(peer_->WaitForPendingKey());  // reconnected without a new Open
     EXPECT_EQ(listener_.lost.load(), 1);
-    // Key events are asked for before the list: a listed key is withheld from the system from
-    // then on, so the program must be taking them by that time.
+    // The list comes before the start requests: the driver keeps a listed key's events for the
+    // connection from then on, and a key reported before it is listed would also reach the
+    // system.
     const auto requests = peer_->Requests();
     ASSERT_GE(requests.size(), 3u);
-    EXPECT_EQ(requests[0].code, filterproto::kStartMonitorFirst);
-    EXPECT_EQ(requests[1].code, filterproto::kStartMonitorSecond);
-    EXPECT_EQ(requests[2].code, filterproto::kSetDivertedKeys);
-    EXPECT_EQ(requests[2].input, list_);
+    EXPECT_EQ(requests[0].code, filterproto::kSetDivertedKeys);
+    EXPECT_EQ(requests[0].input, list_);
+    EXPECT_EQ(requests[1].code, filterproto::kStartMonitorFirst);
+    EXPECT_EQ(requests[2].code, filterproto::kStartMonitorSecond);
     ASSERT_TRUE(peer_->SendKey({0x04, 0x00, 0x07, 0x01}));
     ASSERT_TRUE(peer_->WaitForPendingKey());
     EXPECT_EQ(observer_.Events(), (std::vector<Event>{{0x07, 0x04, true}}));
