@@ -65,10 +65,14 @@ event_nodes() {
         readlink -f "$entry/device" | grep -Eq "$1" && echo "/dev/input/${entry##*/}"
     done
 }
+keyboard_nodes() {
+    [ -n "$(hidraw_node "0003:$1:$2" "$3")" ] && [ -n "$(hidraw_node "0003:$1:$2" 00)" ]
+}
 has_acl() { getfacl -p "$1" 2>/dev/null | grep -q "^user:$2:rw-"; }
 no_user_acl() { ! getfacl -p "$1" 2>/dev/null | grep -q '^user:[a-z]'; }
-# The listening socket and at least one accepted connection.
-filter_connected() { [ "$(grep -c '/run/vhid/vhidflt$' /proc/net/unix)" -ge 2 ]; }
+# The listening socket and at least one accepted connection. The filter listens under a
+# temporary name and renames the socket into place; the kernel shows the name it was bound to.
+filter_connected() { [ "$(grep -c ' /run/vhid/vhidflt' /proc/net/unix)" -ge 2 ]; }
 # watch_events LOG NODE...: evtest on each node, line-buffered into LOG.NODE.
 watch_events() {
     log=$1
@@ -107,6 +111,8 @@ main() {
     /vhk/guest_gadget_keyboard keyboard "$vid" "$pid" /tmp/gadget.commands /tmp/gadget.reports \
         > /tmp/gadget.out 2>&1 &
     check "the gadget keyboard $vid:$pid is plugged" waits 20 grep -q plugged /tmp/gadget.out
+    # The gadget is plugged before the host side has bound its interfaces.
+    check "both its interfaces have a hidraw node" waits 20 keyboard_nodes "$vid" "$pid" "$control"
     udevadm settle
     control_node=$(hidraw_node "0003:$vid:$pid" "$control")
     keys_node=$(hidraw_node "0003:$vid:$pid" 00)
@@ -138,12 +144,12 @@ main() {
     echo "== alice runs the program"
     settings=/home/alice/.config/vhidkey
     install -d -o alice -g alice -m 700 /home/alice/.config "$settings"
-    # A re-assigned to B.
+    # A re-assigned to B, as the program writes a single-key assignment: play mode 1 turns
+    # each press and release of A into one of B (play mode 0 would only withhold A).
     cat > "$settings/record.xml" <<'XML'
 <?xml version="1.0"?>
-<record code="70004" play="0" type="1" repeat="1" name="A" group="B">
-	<item code="70005" state="1" delay="10" name="B" />
-	<item code="70005" state="0" delay="10" name="B" />
+<record code="70004" play="1" type="1" repeat="1" name="A" group="B">
+	<item code="70005" state="0" delay="0" name="" />
 </record>
 XML
     chown alice:alice "$settings/record.xml"
@@ -168,6 +174,7 @@ XML
     echo "tap 04" > /tmp/gadget.commands
     check "A pressed on the keyboard reaches the system as B (evtest on the virtual device)" \
         waits 15 events_seen /tmp/virtual 'KEY_B), value 1'
+    check "and B is released" waits 5 events_seen /tmp/virtual 'KEY_B), value 0'
     check "and A itself reaches nobody" not events_seen /tmp/others 'KEY_A), value 1'
     kill "$program"
     wait "$program"
