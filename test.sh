@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: a normal build, the real-kernel guest, the Debian
-# package, an AddressSanitizer + UBSan build
-# with LeakSanitizer on, a ThreadSanitizer build of the code without widgets that runs the
-# threaded tests, the fuzz targets (corpus replay and a short run each) and a one-minute soak.
+# package installed on a stock Debian 12 guest, an AddressSanitizer + UBSan build with
+# LeakSanitizer on, a ThreadSanitizer build of the code without widgets that runs the threaded
+# tests, the fuzz targets (corpus replay and a short run each) and a one-minute soak.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -17,6 +17,9 @@ tests/guest/run-guest-tests.sh build
 
 echo "== Debian package (lintian, the services' exposure)"
 scripts/package.sh build
+
+echo "== the package installed on a stock Debian 12 with systemd, in a qemu guest"
+tests/guest/run-install-test.sh build
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build, LeakSanitizer on"
 scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DVHK_SANITIZER=address

@@ -235,6 +235,8 @@ private slots:
     }
 
     void deleteGivesTheKeyBackAndCancelChangesNothing() {
+        // A group with steps: OK on an empty one is refused.
+        *core_->library.GetGroup(0) = {L"Macro", {{0x70004, 1, 5, L"A"}, {0x70004, 0, 5, L"A"}}};
         AssignMacro(0, 1);
         QVERIFY(QTest::qWaitFor([&] { return Diverted() == Keys{"C"}; }, kPatienceMs));
         RunDialog([](MacroRecordDlg& dialog) { Click(dialog, L"btnCancel"); });
