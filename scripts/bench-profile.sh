@@ -8,23 +8,10 @@
 #    start of the command's own process.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export CCACHE_BASEDIR=$PWD
-[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-cmake --build build -j "$(nproc)" --target vhidkey vhidsim vhidsim-ctl vhk_uires >/dev/null
-bin=$PWD/build/bin
+. scripts/bench-sim.sh
+bench_sim_setup vhk-bench-profile vhidkey vhidsim vhidsim-ctl vhk_uires
 switches=${BENCH_SWITCHES:-10}
-
-work=$(mktemp -d /tmp/vhk-bench-profile.XXXXXX)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-export VHID_ROOT=$work/root XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
-mkdir -p "$VHID_ROOT" "$XDG_RUNTIME_DIR" "$work/program"
-chmod 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$work/program"
 # A program folder of its own, so the data files and profiles are the benchmark's.
 cp "$bin/vhidkey" "$bin/config.xml" "$work/program/"
 ln -s "$bin/uires" "$work/program/uires"

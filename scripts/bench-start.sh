@@ -10,24 +10,10 @@
 # Goals: < 300 ms, < 60 MB, < 0.5 % of a core, < 50 wake-ups/s.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
-[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-cmake --build build -j "$(nproc)" --target vhidkey vhidsim vhk_uires bare_window ui_stall_bench >/dev/null
-bin=$PWD/build/bin
+. scripts/bench-sim.sh
+bench_sim_setup vhk-bench vhidkey vhidsim vhk_uires bare_window ui_stall_bench
 bench=$PWD/build/bench
 idle_seconds=${BENCH_IDLE_SECONDS:-60}
-
-work=$(mktemp -d /tmp/vhk-bench.XXXXXX)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-export VHID_ROOT=$work/root XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
-mkdir -p "$VHID_ROOT" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
 "$bin/vhidsim" --root "$VHID_ROOT" --config "$bin/config.xml" 2>/dev/null &
 pids+=($!)
 for _ in $(seq 200); do [ -S "$VHID_ROOT/control" ] && break; sleep 0.05; done
