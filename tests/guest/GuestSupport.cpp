@@ -29,17 +29,55 @@ std::string DriverDir() {
     return ProgramDir() + "/driver/x64";
 }
 
-pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments) {
-    std::vector<std::string> all{program};
-    all.insert(all.end(), arguments.begin(), arguments.end());
+namespace {
+
+// posix_spawn of `command` (the program, then its arguments) with those file actions.
+pid_t SpawnWith(const std::vector<std::string>& command,
+                const posix_spawn_file_actions_t* actions) {
+    std::vector<std::string> all = command;
     std::vector<char*> argv;
     for (std::string& argument : all) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
     pid_t pid = -1;
-    return ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0 ? pid
-                                                                                             : -1;
+    return ::posix_spawn(&pid, argv[0], actions, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+}  // namespace
+
+pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{program};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return SpawnWith(command, nullptr);
+}
+
+std::vector<pid_t> SpawnPipeline(const std::vector<std::vector<std::string>>& commands) {
+    std::vector<pid_t> pids;
+    platform::UniqueFd input;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        int next[2] = {-1, -1};
+        if (i + 1 < commands.size() && ::pipe2(next, O_CLOEXEC) != 0) {
+            break;
+        }
+        platform::UniqueFd output(next[1]);
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        if (input.valid()) {
+            ::posix_spawn_file_actions_adddup2(&actions, input.get(), STDIN_FILENO);
+        }
+        if (output.valid()) {
+            ::posix_spawn_file_actions_adddup2(&actions, output.get(), STDOUT_FILENO);
+        }
+        const pid_t pid = SpawnWith(commands[i], &actions);
+        ::posix_spawn_file_actions_destroy(&actions);
+        input = platform::UniqueFd(next[0]);
+        if (pid <= 0) {
+            break;
+        }
+        pids.push_back(pid);
+    }
+    return pids;
 }
 
 int RunToEnd(const std::string& program, const std::vector<std::string>& arguments) {

@@ -24,6 +24,9 @@ std::string DriverDir();
 
 // Starts a program with arguments; the pid, or -1.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments);
+// Starts the commands (each the program, then its arguments) as a shell pipeline, each one's
+// output the next one's input; the pids of those that started, in order.
+std::vector<pid_t> SpawnPipeline(const std::vector<std::vector<std::string>>& commands);
 // Runs a program to its end; its exit code, or -1.
 int RunToEnd(const std::string& program, const std::vector<std::string>& arguments);
 // Sends the signal and waits for the end; the wait status.

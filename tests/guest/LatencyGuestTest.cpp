@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -24,7 +26,8 @@
 // The side-by-side latency figure, all in one guest run: from a key report written to the
 // emulated keyboard to the key event the system reads, (1) through a plain evdev-to-uinput
 // copy loop, the baseline; (2) through vhidflt's pass-through device; (3) for a re-mapped key,
-// through vhidflt, the program's FilterChannel and VHidev, and vhidev. A figure, printed as
+// through vhidflt, the program's FilterChannel and VHidev, and vhidev; and beside them a peer,
+// (4) Debian's interception-tools re-mapping A to B. A figure, printed as
 // "latency figure: ..."; nothing here is timed to pass or fail. The guest script runs it twice:
 // on wall time, where TCG's cost of each switch between processes swamps the work and moves
 // by 2x from one boot to the next, and on instruction-counted time (qemu -icount, one
@@ -35,6 +38,9 @@ namespace {
 
 constexpr int kRounds = 30;
 constexpr const char* kCopyLoopName = "latency copy loop";
+constexpr const char* kPeerName = "latency interception-tools";
+constexpr const char* kInterception = "/usr/bin/interception";  // "intercept" upstream
+constexpr const char* kInterceptionUinput = "/usr/bin/uinput";
 
 // The keyboard's node with letter keys (the boot keyboard interface).
 std::string LetterKeyNode() {
@@ -97,6 +103,33 @@ private:
         }
     }
     pid_t child_ = -1;
+};
+
+// The peer, as its users run it: interception -g <node> | <plugin> | uinput -d <node>, with a
+// plugin that turns A into B (InterceptionAToB.cpp, beside this binary). uinput also takes a
+// description with a name alone (-c), which tells its copy of the keyboard from the keyboard.
+class InterceptionTools {
+public:
+    explicit InterceptionTools(const std::string& folder) : folder_(folder) {}
+    bool Start(const std::string& node) {
+        const std::string description = folder_ + "/latency-peer.yaml";
+        std::ofstream(description) << "NAME: " << kPeerName << "\n";
+        const std::string plugin = std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+                                   "guest_interception_a_to_b";
+        pids_ = SpawnPipeline({{kInterception, "-g", node},
+                               {plugin},
+                               {kInterceptionUinput, "-d", node, "-c", description}});
+        return pids_.size() == 3;
+    }
+    ~InterceptionTools() {
+        for (const pid_t pid : pids_) {
+            StopProcess(pid, SIGTERM);
+        }
+    }
+
+private:
+    std::string folder_;
+    std::vector<pid_t> pids_;
 };
 
 // The program's observer: B comes out of the virtual device as Z; every key's arrival time
@@ -201,24 +234,52 @@ Stages Measure(EmulatedKeyboard& keyboard, EventReader& reader, uint8_t usage, u
     return stages;
 }
 
+// Whether a path carries the key yet: a process that grabs the keyboard may not have done so
+// when its device appears. Taps until one comes through, then forgets what came.
+bool CarriesKeys(EmulatedKeyboard& keyboard, EventReader& reader, uint8_t usage, uint16_t key) {
+    const bool carries = WaitUntil([&] {
+        keyboard.Tap(usage);
+        return reader.WaitFor(EV_KEY, key, 1, 100ms);
+    });
+    reader.Drain();
+    return carries;
+}
+
+// A path through processes of its own from the keyboard's letter-key node to a device named
+// `deviceName` (Path: started with the node, stopped when it goes), A in and `key` out; complete
+// once the path's device is gone again.
+template <typename Path, typename... Arguments>
+Stages ThroughProcesses(EmulatedKeyboard& keyboard, const char* deviceName, uint16_t key,
+                        const Arguments&... arguments) {
+    Stages stages;
+    {
+        Path path(arguments...);
+        if (path.Start(LetterKeyNode())) {
+            EventReader reader(deviceName);
+            if (reader.ok() && CarriesKeys(keyboard, reader, 0x04, key)) {
+                stages = Measure(keyboard, reader, 0x04, key);
+            }
+        }
+    }
+    stages.complete =
+        stages.complete && WaitUntil([&] { return EventNodesNamed(deviceName).empty(); });
+    return stages;
+}
+
 TEST(LatencyGuestTest, SideBySideFigure) {
     if (::access("/dev/uinput", R_OK | W_OK) != 0) {
         GTEST_SKIP() << "no /dev/uinput here";
     }
+    ASSERT_EQ(::access(kInterception, X_OK), 0) << "no interception-tools in the guest";
+    ASSERT_EQ(::access(kInterceptionUinput, X_OK), 0) << "no interception-tools in the guest";
     Daemons daemons;
     EmulatedKeyboard keyboard;
     ASSERT_TRUE(keyboard.Plug());
     ASSERT_TRUE(WaitUntil([] { return !LetterKeyNode().empty(); }));
 
-    Stages baseline;
-    {
-        CopyLoop loop;
-        ASSERT_TRUE(loop.Start(LetterKeyNode()));
-        EventReader copies(kCopyLoopName);
-        ASSERT_TRUE(copies.ok());
-        baseline = Measure(keyboard, copies, 0x04, KEY_A);
-    }
-    ASSERT_TRUE(WaitUntil([] { return EventNodesNamed(kCopyLoopName).empty(); }));
+    const Stages baseline = ThroughProcesses<CopyLoop>(keyboard, kCopyLoopName, KEY_A);
+    const Stages peer =
+        ThroughProcesses<InterceptionTools>(keyboard, kPeerName, KEY_B, daemons.root());
 
     // The program as it runs: monitoring every key, B diverted.
     ASSERT_TRUE(daemons.StartVhidev());
@@ -241,6 +302,7 @@ TEST(LatencyGuestTest, SideBySideFigure) {
     channel.StopMonitor();
 
     ASSERT_TRUE(baseline.complete);
+    ASSERT_TRUE(peer.complete);
     ASSERT_TRUE(passThrough.complete);
     ASSERT_TRUE(remapped.complete);
     const double copy = Median(baseline.toEvent);
@@ -258,6 +320,13 @@ TEST(LatencyGuestTest, SideBySideFigure) {
         "%.0f; re-mapped key from keyboard to observer %.0f, to the virtual device's event "
         "%.0f\n",
         Median(passThrough.toObserver), Median(remapped.toObserver), remap);
+    const double interception = Median(peer.toEvent);
+    std::printf(
+        "latency figure, a peer beside it (median, microseconds, %s): interception-tools "
+        "(interception -g | plugin | uinput -d) A->B %.0f (%.2fx the copy loop; %.2fx our "
+        "re-mapped key)\n",
+        clock ? clock : "qemu TCG wall time", interception, interception / copy,
+        interception / remap);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #
 #   tests/guest/run-guest-tests.sh <build dir> [cache dir]
 #
-# The kernel comes from guest-kernel.sh, kept in the cache folder.
+# The kernel comes from guest-kernel.sh, kept in the cache folder, and so does interception-tools,
+# the peer the latency figure is set beside.
 set -eu
 
 build=$(realpath "${1:?usage: $0 <build dir> [cache dir]}")
@@ -24,6 +25,24 @@ mkdir -p "$cache"
 cd "$cache"
 
 fetch_guest_kernel
+
+# Debian's interception-tools and those of its libraries the host lacks (ldd finds the rest on
+# the host), unpacked here with apt-get download: nothing is installed on the host.
+if [ ! -d interception-tools ]; then
+    rm -rf interception-tools.tmp
+    mkdir interception-tools.tmp
+    packages="interception-tools"
+    for package in $(apt-cache depends interception-tools | sed -n 's/^ *Depends: //p'); do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+            packages="$packages $package"
+    done
+    # shellcheck disable=SC2086
+    (cd interception-tools.tmp && apt-get download $packages &&
+        for deb in *.deb; do dpkg-deb -x "$deb" . && rm "$deb"; done)
+    mv interception-tools.tmp interception-tools
+fi
+peer=$PWD/interception-tools
+peer_libraries=$(find "$peer" -name 'lib*.so*' -exec dirname {} \; | sort -u | paste -sd: -)
 
 rm -rf root
 mkdir -p root/bin root/modules root/tests root/dev root/proc root/sys root/run root/tmp \
@@ -44,12 +63,16 @@ done
 # The program directory as the program sees it: the configuration and the driver folder.
 cp "$program_dir/config.xml" root/usr/lib/vhidkey/
 cp -r "$program_dir/driver" root/usr/lib/vhidkey/
-cp "$test_binary" root/tests/
-for binary in "$test_binary" "$program_dir"/driver/*/*; do
+cp "$test_binary" "$build/tests/guest_interception_a_to_b" root/tests/
+mkdir -p root/usr/bin
+cp "$peer/usr/bin/interception" "$peer/usr/bin/uinput" root/usr/bin/
+for binary in "$test_binary" "$program_dir"/driver/*/* root/usr/bin/*; do
     [ -x "$binary" ] && [ -f "$binary" ] || continue
-    for library in $(ldd "$binary" 2>/dev/null | grep -o '/[^ ]*'); do
-        mkdir -p "root$(dirname "$library")"
-        cp -L "$library" "root$library"
+    libraries=$(LD_LIBRARY_PATH=$peer_libraries ldd "$binary" 2>/dev/null | grep -o '/[^ ]*')
+    for library in $libraries; do
+        target=${library#"$peer"}
+        mkdir -p "root$(dirname "$target")"
+        cp -L "$library" "root$target"
     done
 done
 
