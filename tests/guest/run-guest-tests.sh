@@ -36,9 +36,13 @@ if [ ! -d interception-tools ]; then
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
             packages="$packages $package"
     done
-    # shellcheck disable=SC2086
-    (cd interception-tools.tmp && apt-get download $packages &&
-        for deb in *.deb; do dpkg-deb -x "$deb" . && rm "$deb"; done)
+    (
+        cd interception-tools.tmp
+        # shellcheck disable=SC2086
+        apt-get download $packages
+        for deb in *.deb; do dpkg-deb -x "$deb" .; done
+        rm ./*.deb
+    )
     mv interception-tools.tmp interception-tools
 fi
 peer=$PWD/interception-tools
