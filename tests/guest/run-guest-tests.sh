@@ -70,7 +70,7 @@ cp -r "$program_dir/driver" root/usr/lib/vhidkey/
 cp "$test_binary" "$build/tests/guest_interception_a_to_b" root/tests/
 mkdir -p root/usr/bin
 cp "$peer/usr/bin/interception" "$peer/usr/bin/uinput" root/usr/bin/
-for binary in "$test_binary" "$program_dir"/driver/*/* root/usr/bin/*; do
+for binary in root/tests/* "$program_dir"/driver/*/* root/usr/bin/*; do
     [ -x "$binary" ] && [ -f "$binary" ] || continue
     libraries=$(LD_LIBRARY_PATH=$peer_libraries ldd "$binary" 2>/dev/null | grep -o '/[^ ]*')
     for library in $libraries; do
