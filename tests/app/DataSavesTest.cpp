@@ -31,7 +31,7 @@ TEST(BackgroundDataSavesTest, TheEndWritesEveryTableAndLaterSavesWriteAtOnce) {
         SideLightTable::Instance().setCurrent(2);
     }
     EXPECT_TRUE(Holds(dir / "record.xml", "name=\"A\""));
-    EXPECT_TRUE(Holds(dir / "macro.xml", "Group 1"));
+    EXPECT_TRUE(Holds(dir / "macro.xml", "Group 0"));
     EXPECT_TRUE(Holds(dir / "ledeffect.xml", "sel=\"3\""));
     EXPECT_TRUE(Holds(dir / "sidemodel.xml", "sel=\"2\""));
 
