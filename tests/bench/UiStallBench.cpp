@@ -92,6 +92,8 @@ void MeasurePhase(const char* name, const Changes& changes) {
             return;
         }
         changesTook = clock.nsecsElapsed();
+        // A phase shorter than the probe's period counts as one stall of its whole length.
+        longestGap = std::max(longestGap, changesTook - lastProbe);
         driver.stop();
         probe.stop();
         loop.quit();
@@ -100,7 +102,7 @@ void MeasurePhase(const char* name, const Changes& changes) {
     probe.start(1);
     driver.start(0);
     loop.exec();
-    std::printf("%s: %zu changes in %.0f ms; longest event-loop stall %.1f ms (goal <= 16)\n", name,
+    std::printf("%s: %zu changes in %.1f ms; longest event-loop stall %.1f ms (goal <= 16)\n", name,
                 changes.size(), changesTook / 1e6, longestGap / 1e6);
 }
 
