@@ -12,7 +12,8 @@
 namespace platform {
 
 // Where whole data files are written, each replaced atomically (see AtomicFile.h). Files reach
-// the disk in the order they were handed in; a failed write is traced.
+// the disk in the order they were handed in (a save replaced by a later one of the same file
+// not at all); a failed write is traced.
 class IFileSaver {
 public:
     virtual ~IFileSaver() = default;
