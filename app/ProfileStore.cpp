@@ -13,8 +13,9 @@
 
 namespace fs = std::filesystem;
 
-ProfileStore::ProfileStore(std::wstring dataFolder)
-    : dataFolder_(PathFromWide(dataFolder)),
+ProfileStore::ProfileStore(std::wstring dataFolder, platform::IFileSaver& saver)
+    : saver_(saver),
+      dataFolder_(PathFromWide(dataFolder)),
       profilesFolder_(dataFolder_ / kProfilesFolder),
       statePath_(pugi::as_wide((dataFolder_ / kStateFile).string())) {}
 
@@ -213,6 +214,7 @@ ProfileError ProfileStore::CheckNewName(const std::wstring& name) const {
 }
 
 ProfileError ProfileStore::CopyDataFiles(const fs::path& from, const fs::path& to) {
+    saver_.Flush();
     std::string failure;
     for (const char* file : kProfileDataFiles) {
         if (!MirrorDataFile(from, to, file, failure)) {

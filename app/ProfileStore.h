@@ -7,6 +7,7 @@
 
 #include "app/ProfileError.h"
 #include "app/ProfileState.h"
+#include "platform/FileSaver.h"
 
 // The user's profiles in the data folder. Each profile is a folder "profiles/<name>/" with its
 // own four data files; the active profile's files are the four files at the top of the data
@@ -20,7 +21,10 @@ public:
     static constexpr const char* kStateFile = "profiles.xml";
     static constexpr const char* kProfilesFolder = "profiles";
 
-    explicit ProfileStore(std::wstring dataFolder);
+    // Every step that reads or replaces the top files flushes `saver` first, so that no save
+    // the tables handed it lands after them.
+    explicit ProfileStore(std::wstring dataFolder,
+                          platform::IFileSaver& saver = platform::ImmediateFileSaver::Instance());
 
     // Makes the folder consistent: the first start keeps the existing data files as "Profile 1";
     // a switch or rename cut short is finished. The other operations need it first; false
@@ -69,6 +73,7 @@ private:
     ProfileError Failed(const std::string& what) const;
     void Step() const;
 
+    platform::IFileSaver& saver_;
     std::filesystem::path dataFolder_;
     std::filesystem::path profilesFolder_;
     std::wstring statePath_;

@@ -167,7 +167,8 @@ int RunProgram(int& argc, char** argv, const std::wstring& programDirectory,
     // Only the instance that owns the files takes over an older run's files, finishes what a
     // killed profile switch left, and loads them after that.
     const std::wstring dataFolder = PrepareDataFolder(programDirectory);
-    ProfileStore profiles(dataFolder);
+    BackgroundDataSaves saves;
+    ProfileStore profiles(dataFolder, saves.Saver());
     const bool profilesKept = !dataFolder.empty() && profiles.Open() == ProfileError::kNone;
     if (!profilesKept) {
         platform::Trace("start-up: no profiles; the data files are used as they are\n");

@@ -24,6 +24,13 @@ std::vector<std::wstring> DataFileNames() {
             EffectFileFormat::kFileName};
 }
 
+void SaveTablesThrough(platform::IFileSaver& saver) {
+    MacroLibrary::Instance().SaveThrough(saver);
+    KeyRecordTable::Instance().SaveThrough(saver);
+    SideLightTable::Instance().saveThrough(saver);
+    LedEffectTable::Instance().saveThrough(saver);
+}
+
 }  // namespace
 
 void PrepareDevices() {
@@ -77,4 +84,12 @@ void ReloadDataFiles(const std::wstring& directory) {
     KeyRecordTable::Instance().Reload(prefix + KeyRecordTable::kFileName);
     SideLightTable::Instance().reload(prefix + SideFileFormat::kFileName);
     LedEffectTable::Instance().reload(prefix + EffectFileFormat::kFileName);
+}
+
+BackgroundDataSaves::BackgroundDataSaves() {
+    SaveTablesThrough(saver_);
+}
+
+BackgroundDataSaves::~BackgroundDataSaves() {
+    SaveTablesThrough(platform::ImmediateFileSaver::Instance());
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/FileSaver.h"
+
 // The start-up steps that need no window kit, in the program's order.
 
 // The driver check (re-installing the drivers when the virtual device cannot be opened; the
@@ -21,6 +23,23 @@ std::wstring PrepareDataFolder(const std::wstring& programDirectory);
 // order, into their tables; a missing or broken file leaves its table at the defaults. An empty
 // `directory` loads nothing, so the tables keep their defaults and save nowhere.
 void LoadDataFiles(const std::wstring& directory);
+
+// While it lives, the four tables hand their saves to a thread of their own, so that no save
+// holds the user-interface thread on the disk; ending, it writes what is still queued (a change
+// made right before the window closes is kept) and the tables write at once again.
+class BackgroundDataSaves {
+public:
+    BackgroundDataSaves();
+    ~BackgroundDataSaves();
+    BackgroundDataSaves(const BackgroundDataSaves&) = delete;
+    BackgroundDataSaves& operator=(const BackgroundDataSaves&) = delete;
+
+    // Flushed by whatever reads or copies the data files.
+    platform::IFileSaver& Saver() { return saver_; }
+
+private:
+    platform::BackgroundFileSaver saver_;
+};
 
 // The same files loaded again after a profile switch replaced them: each table starts from its
 // defaults, so nothing of the previous files stays where the new ones lack it.

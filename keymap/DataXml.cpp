@@ -28,8 +28,9 @@ bool LoadDataFile(const std::wstring& path, std::wstring& boundPath, pugi::xml_d
     return result || (result.status == pugi::status_no_document_element && HoldsNoContent(path));
 }
 
-bool SaveDataFile(const pugi::xml_document& document, const std::wstring& path) {
-    return !path.empty() && platform::SaveXmlDocument(document, path);
+bool SaveDataFile(const pugi::xml_document& document, const std::wstring& path,
+                  platform::IFileSaver& saver) {
+    return !path.empty() && platform::SaveXmlDocument(document, path, saver);
 }
 
 void AppendStepElements(pugi::xml_node parent, const std::vector<MacroStep>& steps, int codeBase) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "keymap/MacroStep.h"
+#include "platform/FileSaver.h"
 
 namespace keymap {
 
@@ -14,8 +15,10 @@ namespace keymap {
 // when this load fails. A file with nothing but an XML declaration, comments or white space (a
 // saved empty table) loads as an empty document; a missing or malformed file gives false.
 bool LoadDataFile(const std::wstring& path, std::wstring& boundPath, pugi::xml_document& document);
-// Writes a data file crash-safely; false for an empty path or a failed write.
-bool SaveDataFile(const pugi::xml_document& document, const std::wstring& path);
+// Hands a data file to `saver`, which replaces it crash-safely; false for an empty path or when
+// the saver answers false.
+bool SaveDataFile(const pugi::xml_document& document, const std::wstring& path,
+                  platform::IFileSaver& saver);
 
 // Steps are written as "item" elements alike in both data files, which differ only in the base
 // of the key code: 10 in "macro.xml", 16 in "record.xml".

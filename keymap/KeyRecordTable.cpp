@@ -70,7 +70,7 @@ bool KeyRecordTable::Save() const {
     for (const KeyRecord& record : Records()) {
         AppendRecordElement(document, record);
     }
-    return keymap::SaveDataFile(document, path_);
+    return keymap::SaveDataFile(document, path_, *saver_);
 }
 
 void KeyRecordTable::AddOrReplace(const KeyRecord& record) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "keymap/KeyRecordList.h"
+#include "platform/FileSaver.h"
 
 // The records of the re-assigned keys, stored in "record.xml". Only the user-interface thread
 // changes the table; any thread may take Records() at any time and walk it without a lock.
@@ -25,7 +26,10 @@ public:
     // Remembers the path even when loading fails, so the next Save() creates the file there.
     // A missing or malformed file gives false and keeps the records.
     bool Load(const std::wstring& path);
+    // With a saver that writes later, true once it holds the bytes.
     bool Save() const;
+    // Saves from now on go to `saver` (at first, written at once on the caller's thread).
+    void SaveThrough(platform::IFileSaver& saver) { saver_ = &saver; }
     // Load() from an empty table: a missing or malformed file leaves no record behind.
     bool Reload(const std::wstring& path);
 
@@ -47,6 +51,7 @@ private:
     void Publish(std::vector<KeyRecord> records);
 
     std::wstring path_;
+    platform::IFileSaver* saver_ = &platform::ImmediateFileSaver::Instance();
     // Guards only the exchange of the pointer, never a walk: readers copy it and let go.
     mutable std::mutex recordsMutex_;
     KeyRecordList::Storage records_;

@@ -39,8 +39,10 @@ std::wstring MacroLibrary::DefaultPath() {
 
 void MacroLibrary::Reset() {
     std::wstring path = std::move(path_);
+    platform::IFileSaver* saver = saver_;
     *this = MacroLibrary();
     path_ = std::move(path);
+    saver_ = saver;
 }
 
 bool MacroLibrary::Load(const std::wstring& path) {
@@ -67,7 +69,7 @@ bool MacroLibrary::Save() const {
         config.append_attribute(entry.attribute).set_value(this->*entry.field);
     }
     keymap::AppendMacroElement(document, groups_);
-    return keymap::SaveDataFile(document, path_);
+    return keymap::SaveDataFile(document, path_, *saver_);
 }
 
 bool MacroLibrary::HasGroupNamed(const std::wstring& name) const {

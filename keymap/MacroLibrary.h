@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "keymap/MacroGroup.h"
+#include "platform/FileSaver.h"
 
 // The user's macros and the remembered choices of the key function dialog, stored in
 // "macro.xml". Used on the user-interface thread only; playback works on the copies kept in
@@ -18,12 +19,15 @@ public:
     // The library file in the user's data folder.
     static std::wstring DefaultPath();
 
-    // Every field but the path back to its default, in memory only.
+    // Every field but the path and the saver back to its default, in memory only.
     void Reset();
     // Remembers the path even when loading fails, so the next Save() creates the file there.
     // A missing or malformed file gives false and keeps groups and selection.
     bool Load(const std::wstring& path);
+    // With a saver that writes later, true once it holds the bytes.
     bool Save() const;
+    // Saves from now on go to `saver` (at first, written at once on the caller's thread).
+    void SaveThrough(platform::IFileSaver& saver) { saver_ = &saver; }
 
     // Appends an empty group named "Group <n>" with the first free n from the group count
     // upwards, and saves.
@@ -58,5 +62,6 @@ public:
 
 private:
     std::wstring path_;
+    platform::IFileSaver* saver_ = &platform::ImmediateFileSaver::Instance();
     std::vector<MacroGroup> groups_;
 };

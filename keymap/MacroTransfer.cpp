@@ -58,7 +58,8 @@ bool IsMacroDocument(const pugi::xml_document& document) {
 bool ExportMacroGroups(const std::vector<MacroGroup>& groups, const std::wstring& path) {
     pugi::xml_document document;
     AppendMacroElement(document, groups);
-    return SaveDataFile(document, path);
+    // Written at once: the user who chose the file is told when it could not be written.
+    return SaveDataFile(document, path, platform::ImmediateFileSaver::Instance());
 }
 
 ImportedGroups ReadMacroGroups(const std::wstring& path) {

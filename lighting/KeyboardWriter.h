@@ -1,11 +1,10 @@
 #pragma once
 
-#include <condition_variable>
-#include <cstdint>
-#include <deque>
+#include <cstddef>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <utility>
+
+#include "platform/OrderedWorker.h"
 
 // Where the reports for the keyboard go: every job runs after the jobs handed in before it,
 // so the keyboard sees its reports in the order they were asked for, whichever thread asked.
@@ -30,41 +29,23 @@ public:
     void Call(const Job& job) override { job(); }
 };
 
-// A thread of its own that runs the jobs one at a time, so the pacing between lighting
-// reports sleeps there and never on the thread that asked. Idle, it sleeps on a condition
-// variable: no wake-up until something is handed in.
+// The reports go out on a worker thread of their own, so the pacing between lighting reports
+// sleeps there and never on the thread that asked.
 class KeyboardWriter final : public IKeyboardWriter {
 public:
-    KeyboardWriter();
-    // The jobs still queued run first: a change the user made reaches the keyboard even when
-    // the window closes right after it (the keyboard keeps its lighting, the program does not).
-    ~KeyboardWriter() override;
-    KeyboardWriter(const KeyboardWriter&) = delete;
-    KeyboardWriter& operator=(const KeyboardWriter&) = delete;
+    // The destructor sends what is still queued: a change the user made reaches the keyboard
+    // even when the window closes right after it (the keyboard keeps its lighting, the program
+    // does not).
+    void Post(Job job) override { worker_.Post(std::move(job)); }
+    void Call(const Job& job) override { worker_.Call(job); }
 
-    void Post(Job job) override;
-    // Releases a hold first: whoever waits for an answer needs the jobs ahead of it to run.
-    // With nothing queued or running, the job runs on the caller's thread.
-    void Call(const Job& job) override;
-
-    // Jobs handed in from now on wait until Release (start-up queues its lighting before the
-    // window shows, and lets it go once the window is up).
-    void Hold();
-    void Release();
-    // Returns once everything handed in so far has run.
-    void Flush();
-    // How many jobs are waiting; for traces and tests.
-    std::size_t Pending() const;
+    // Start-up queues its lighting before the window shows, and lets it go once the window is
+    // up.
+    void Hold() { worker_.Hold(); }
+    void Release() { worker_.Release(); }
+    void Flush() { worker_.Flush(); }
+    std::size_t Pending() const { return worker_.Pending(); }
 
 private:
-    void Run();
-    bool OnWriterThread() const { return std::this_thread::get_id() == thread_.get_id(); }
-
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    bool held_ = false;
-    bool running_ = false;  // a job runs, on the writer or in a Call on its caller's thread
-    bool stopping_ = false;
-    std::thread thread_;  // last: it starts once the rest is built
+    platform::OrderedWorker worker_;
 };

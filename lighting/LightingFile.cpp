@@ -43,7 +43,7 @@ std::optional<int32_t> ReadLightingFile(const std::wstring& path, int32_t slotCo
 }
 
 bool WriteLightingFile(const std::wstring& path, int32_t current, int32_t slotCount,
-                       const ItemWriter& writer) {
+                       const ItemWriter& writer, platform::IFileSaver& saver) {
     if (path.empty()) {
         return false;
     }
@@ -54,7 +54,7 @@ bool WriteLightingFile(const std::wstring& path, int32_t current, int32_t slotCo
         pugi::xml_node item = root.append_child(kItemName);
         writer(slot, item);
     }
-    return platform::SaveXmlDocument(document, path);
+    return platform::SaveXmlDocument(document, path, saver);
 }
 
 uint8_t ReadByteAttribute(const pugi::xml_node& item, const char* name, unsigned fallback) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/FileSaver.h"
+
 namespace lighting {
 
 // Both lighting files share one shape: a root "effect" whose "sel" attribute holds the
@@ -22,10 +24,10 @@ using ItemWriter = std::function<void(int32_t slot, pugi::xml_node& item)>;
 std::optional<int32_t> ReadLightingFile(const std::wstring& path, int32_t slotCount,
                                         const ItemReader& reader);
 
-// Writes `current` and `slotCount` "item" children filled by `writer`, replacing the file
-// atomically. False when the file could not be written (an empty path included).
+// Writes `current` and `slotCount` "item" children filled by `writer` and hands them to `saver`,
+// which replaces the file atomically. False for an empty path or when the saver answers false.
 bool WriteLightingFile(const std::wstring& path, int32_t current, int32_t slotCount,
-                       const ItemWriter& writer);
+                       const ItemWriter& writer, platform::IFileSaver& saver);
 
 // An attribute as an unsigned number cut to its low 8 bits; `fallback` when it is missing.
 uint8_t ReadByteAttribute(const pugi::xml_node& item, const char* name, unsigned fallback);

@@ -8,6 +8,7 @@
 
 #include "lighting/LightingFile.h"
 #include "platform/DataFolder.h"
+#include "platform/FileSaver.h"
 
 // A lighting table: a fixed number of slots, the selected one, and the file they live in.
 // `Format` gives the slot type, the slot count, the file name and how one slot is read,
@@ -79,13 +80,18 @@ public:
         return load(path);
     }
 
-    // Rewrites the whole file at path(); false when it could not be written.
+    // Rewrites the whole file at path(); false when it could not be written (with a saver
+    // that writes later, true once it holds the bytes).
     bool save() const {
-        return lighting::WriteLightingFile(path_, current_.load(), kSlotCount,
-                                           [this](int32_t slot, pugi::xml_node& item) {
-                                               Format::WriteItem(slots_[slot].load(), item);
-                                           });
+        return lighting::WriteLightingFile(
+            path_, current_.load(), kSlotCount,
+            [this](int32_t slot, pugi::xml_node& item) {
+                Format::WriteItem(slots_[slot].load(), item);
+            },
+            *saver_);
     }
+    // Saves from now on go to `saver` (at first, written at once on the caller's thread).
+    void saveThrough(platform::IFileSaver& saver) { saver_ = &saver; }
 
     const std::wstring& path() const { return path_; }
 
@@ -112,6 +118,7 @@ private:
     }
 
     std::wstring path_;
+    platform::IFileSaver* saver_ = &platform::ImmediateFileSaver::Instance();
     std::array<std::atomic<Slot>, kSlotCount> slots_{};
     std::atomic<int32_t> current_{0};
 };

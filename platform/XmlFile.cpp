@@ -1,15 +1,15 @@
 #include "platform/XmlFile.h"
 
 #include <sstream>
-
-#include "platform/AtomicFile.h"
+#include <utility>
 
 namespace platform {
 
-bool SaveXmlDocument(const pugi::xml_document& document, const std::wstring& path) {
+bool SaveXmlDocument(const pugi::xml_document& document, const std::wstring& path,
+                     IFileSaver& saver) {
     std::ostringstream out;
     document.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
-    return WriteFileAtomically(pugi::as_utf8(path), out.str());
+    return saver.Save(pugi::as_utf8(path), std::move(out).str());
 }
 
 pugi::xml_parse_result LoadXmlDocument(pugi::xml_document& document, const std::wstring& path) {

@@ -3,7 +3,8 @@
 #  - cold start to the main window shown (median of 5 runs after one warm-up run), beside a
 #    bare Qt Widgets window of the same size timed alike in the same run (goal: at most 1.5x),
 #  - the longest stall of the window's event loop while a slider is dragged quickly through
-#    its values and the effect list is stepped through (goal: at most 16 ms),
+#    its values and the effect list is stepped through, then while the side light's level is
+#    dragged; every change saves a data file (goal: at most 16 ms),
 #  - resident memory once the window shows,
 #  - CPU time and wake-ups (context switches of all its threads) per second over 60 s
 #    (BENCH_IDLE_SECONDS) with the window hidden (-hid) and no key activity.

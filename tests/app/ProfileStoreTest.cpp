@@ -5,6 +5,7 @@
 #include "app/ProfileState.h"
 #include "app/ProfileStore.h"
 #include "fakes/TempFolder.h"
+#include "platform/FileSaver.h"
 #include "tests/app/ProfileTestFiles.h"
 
 namespace {
@@ -107,6 +108,34 @@ TEST_F(ProfileStoreTest, UnfitOrTakenNamesChangeNothing) {
     EXPECT_EQ(store_.List(), (std::vector<std::wstring>{L"Game", L"Profile 1"}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}),
               kProfileDataFiles.size() + 2);
+}
+
+// The tables hand their saves to a thread of their own; a save still queued there belongs to
+// the profile that was active when it was made.
+TEST_F(ProfileStoreTest, SavesStillQueuedLandBeforeTheFilesAreCopied) {
+    platform::BackgroundFileSaver saver;
+    ProfileStore store(folder_.path().wstring(), saver);
+    ASSERT_EQ(store.Open(), ProfileError::kNone);
+    ASSERT_EQ(store.Add(L"Game"), ProfileError::kNone);
+    Write(store.FolderOf(L"Game"), Tagged("game"));
+    const auto queueEdits = [&] {
+        saver.HoldForTesting();
+        const Contents edited = Tagged("edited");
+        for (std::size_t i = 0; i < edited.size(); ++i) {
+            saver.Save((folder_.path() / kProfileDataFiles[i]).string(), *edited[i]);
+        }
+    };
+
+    queueEdits();
+    ASSERT_EQ(store.Duplicate(L"Profile 1", L"Copy"), ProfileError::kNone);
+    EXPECT_EQ(Read(store.FolderOf(L"Copy")), Tagged("edited"));
+
+    Write(folder_.path(), Tagged("first"));
+    queueEdits();
+    ASSERT_EQ(store.Switch(L"Game"), ProfileError::kNone);
+    saver.Flush();
+    EXPECT_EQ(Read(store.FolderOf(L"Profile 1")), Tagged("edited"));
+    EXPECT_EQ(Read(folder_.path()), Tagged("game"));
 }
 
 TEST_F(ProfileStoreTest, DuplicatingTheActiveProfileCopiesItsCurrentFiles) {

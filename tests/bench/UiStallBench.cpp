@@ -2,10 +2,13 @@
 // the window runs in this process against the simulator (VHID_ROOT), in a program folder
 // given as the only argument; a 1 ms timer probes the loop while a slider is dragged quickly
 // through all its values and back and the effect list is stepped through every effect, one
-// change per turn of the loop, as mouse moves and key presses come. Prints the longest gap
-// between two probes and the time the changes took. A figure, never a verdict.
+// change per turn of the loop, as mouse moves and key presses come; then the side light's
+// level is dragged the same way. Every change saves a data file (a side light change two), as
+// the program does. Prints, per phase, the longest gap between two probes and the time the
+// changes took. A figure, never a verdict.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,20 +30,27 @@
 
 namespace {
 
-// The changes a quick drag and a stepped list make, one per call.
-std::vector<std::function<void()>> UserChanges(CMainDlg& window) {
+using Changes = std::vector<std::function<void()>>;
+
+// A quick drag through all the slider's values and back, one value per call.
+void AddDrag(Changes& changes, kit::SSliderBar& slider) {
+    for (int round = 0; round < 2; ++round) {
+        for (int v = slider.minimum(); v <= slider.maximum(); ++v) {
+            const int value = round == 0 ? v : slider.maximum() - (v - slider.minimum());
+            changes.emplace_back([&slider, value] { slider.setValue(value); });
+        }
+    }
+}
+
+// The changes a quick drag and a stepped list make on the effect page, one per call.
+Changes EffectChanges(CMainDlg& window) {
     std::vector<std::function<void()>> changes;
     auto* effects = window.FindChildByName2<kit::SComboBox>(L"cbx_color_effect");
     if (effects) {
         changes.emplace_back([effects] { effects->setCurrentIndex(5); });  // page 0
     }
     if (auto* slider = window.FindChildByName2<kit::SSliderBar>(L"bar_const_brightness_0")) {
-        for (int round = 0; round < 2; ++round) {
-            for (int v = slider->minimum(); v <= slider->maximum(); ++v) {
-                const int value = round == 0 ? v : slider->maximum() - (v - slider->minimum());
-                changes.emplace_back([slider, value] { slider->setValue(value); });
-            }
-        }
+        AddDrag(changes, *slider);
     }
     if (effects) {
         for (int i = 0; i < effects->GetCount(); ++i) {
@@ -48,6 +58,52 @@ std::vector<std::function<void()>> UserChanges(CMainDlg& window) {
         }
     }
     return changes;
+}
+
+// The side light's level dragged the same way: each value saves the selection and the level.
+Changes SideChanges(CMainDlg& window) {
+    Changes changes;
+    if (auto* slider = window.FindChildByName2<kit::SSliderBar>(L"bar_side_brightness")) {
+        AddDrag(changes, *slider);
+    }
+    return changes;
+}
+
+// Runs the changes one per turn of the event loop while a 1 ms timer probes the loop, then
+// prints the figures of the phase.
+void MeasurePhase(const char* name, const Changes& changes) {
+    QElapsedTimer clock;
+    qint64 lastProbe = 0;
+    qint64 longestGap = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestGap = std::max(longestGap, now - lastProbe);
+        lastProbe = now;
+    });
+    std::size_t next = 0;
+    qint64 changesTook = 0;
+    QEventLoop loop;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (next < changes.size()) {
+            changes[next++]();
+            return;
+        }
+        changesTook = clock.nsecsElapsed();
+        // A phase shorter than the probe's period counts as one stall of its whole length.
+        longestGap = std::max(longestGap, changesTook - lastProbe);
+        driver.stop();
+        probe.stop();
+        loop.quit();
+    });
+    clock.start();
+    probe.start(1);
+    driver.start(0);
+    loop.exec();
+    std::printf("%s: %zu changes in %.1f ms; longest event-loop stall %.1f ms (goal <= 16)\n", name,
+                changes.size(), changesTook / 1e6, longestGap / 1e6);
 }
 
 }  // namespace
@@ -67,6 +123,7 @@ int main(int argc, char** argv) {
     AppConfig::instance().load(dir + L"/config.xml");
     InstallLanguage(app, Language::English);
     RegisterProgramControls(app.Factory());
+    BackgroundDataSaves saves;
     LoadDataFiles(dir);
     CMainDlg window;
     window.Create();
@@ -77,38 +134,12 @@ int main(int argc, char** argv) {
     }
     window.show();
 
-    const std::vector<std::function<void()>> changes = UserChanges(window);
-    QElapsedTimer clock;
-    qint64 lastProbe = 0;
-    qint64 longestGap = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longestGap = std::max(longestGap, now - lastProbe);
-        lastProbe = now;
-    });
-    std::size_t next = 0;
-    qint64 changesTook = 0;
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        if (next < changes.size()) {
-            changes[next++]();
-            return;
-        }
-        changesTook = clock.nsecsElapsed();
-        driver.stop();
-        probe.stop();
+    // Let the start-up settle (the window shown, the start-up reports on their way) first.
+    QTimer::singleShot(500, [&window] {
+        MeasurePhase("lighting effects", EffectChanges(window));
+        MeasurePhase("side light", SideChanges(window));
         QApplication::quit();
     });
-    // Let the start-up settle (the window shown, the start-up reports on their way) first.
-    QTimer::singleShot(500, [&] {
-        clock.start();
-        probe.start(1);
-        driver.start(0);
-    });
     QApplication::exec();
-    std::printf("%zu lighting changes in %.0f ms; longest event-loop stall %.1f ms (goal <= 16)\n",
-                changes.size(), changesTook / 1e6, longestGap / 1e6);
     return 0;
 }
