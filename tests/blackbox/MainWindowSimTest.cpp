@@ -167,7 +167,11 @@ public:
                     menu->setActiveAction(action);
                 }
             }
-            id != 0 ? QTest::keyClick(menu, Qt::Key_Return) : menu->close();
+            if (id != 0) {
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                menu->close();
+            }
         });
         timer->start(20);
     }

@@ -62,7 +62,11 @@ expect() {
 }
 
 main=$(wait_window "$pid" '^vhidkey$')
-[ -n "$main" ] || { fail "the main window did not show"; keep_logs=1; exit 1; }
+[ -n "$main" ] || {
+    fail "the main window did not show: $(xdotool search --all --pid "$pid" "" 2>&1 | tr "\n" " ")"
+    keep_logs=1
+    exit 1
+}
 "$class_window" terminst TermClass "Term window" &
 pids+=($!)
 "$class_window" gameinst GameClass "Game window" &

@@ -16,6 +16,7 @@
 #include "ui/kit/SMessageBox.h"
 #include "ui/kit/SShellNotifyIcon.h"
 #include "ui/main/CMainDlg.h"
+#include "ui/main/KeyMarks.h"
 #include "ui/main/MainPanels.h"
 #include "ui/main/WindowClassesEdit.h"
 
@@ -163,7 +164,8 @@ void ProfilePart::SendKeyList() {
 void ProfilePart::ShowProfile() {
     FillList();
     if (CoordButtonImage* picture = context_.window.KeyboardPicture()) {
-        picture->SetKeyMarker(CoordButtonImage::kAllKeys, 0);
+        // Keys the new profile leaves unassigned must not keep the old marks or labels.
+        ClearKeyMarks(*picture);
     }
     context_.window.MarkAssignedKeys();
     context_.window.Panels().Panel().ShowAndSendCurrent();
