@@ -16,6 +16,8 @@
 #include "app/AppConfig.h"
 #include "app/ProfileStore.h"
 #include "app/Startup.h"
+#include "app/WindowFollower.h"
+#include "fakes/FakeActiveWindow.h"
 #include "fakes/TraceCapture.h"
 #include "lighting/LedEffectTable.h"
 #include "lighting/LightingReports.h"
@@ -443,6 +445,43 @@ private slots:
         const auto sets = run.SetFeaturesAfter(startedAt);
         QCOMPARE(sets.size(), std::size_t(1));
         QCOMPARE(sets[0].bytes, std::string("07 f1 00 00 00 00 00 00"));
+    }
+
+    // A picture of the profile menu for the documentation, when asked for: the window's top
+    // right corner with the menu open under the "…" button.
+    void profileMenuPicture() {
+        const char* folder = std::getenv("VHK_SCREENSHOT_DIR");
+        if (!folder) {
+            QSKIP("VHK_SCREENSHOT_DIR not set");
+        }
+        WindowRun run;
+        QVERIFY(run.Started());
+        // As on an X11 desktop, where the window classes entry is there to choose.
+        fakes::FakeActiveWindow activeWindow;
+        WindowFollower follower(*run.profiles, activeWindow,
+                                [](const std::wstring&) { return ProfileError::kNone; });
+        run.window->Profiles().UseWindowFollower(&follower);
+        run.window->move(0, 0);
+        run.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(run.window.get()));
+        bool saved = false;
+        int shownFor = 0;  // ticks: the X server draws the menu after it maps
+        auto* timer = new QTimer(run.window.get());
+        QObject::connect(timer, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible() || ++shownFor < 6) {
+                return;
+            }
+            timer->stop();
+            const int left = run.window->width() - 560;
+            const QRect area(left, 0, menu->geometry().right() + 9 - left, 260);
+            const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+            saved = screen.copy(area).save(QString("%1/profile-menu.png").arg(folder));
+            menu->close();
+        });
+        timer->start(50);
+        run.window->FindChildByName2<kit::SButton>(L"btn_profile_menu")->click();
+        QVERIFY(saved);
     }
 
     // Pictures of the four effect pages for the documentation, when asked for.
