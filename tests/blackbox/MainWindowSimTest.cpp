@@ -3,6 +3,7 @@
 // what the keyboard received read from the simulator's records.
 #include <QApplication>
 #include <QFile>
+#include <QInputDialog>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "app/AppConfig.h"
 #include "app/ProfileStore.h"
 #include "app/Startup.h"
+#include "app/WindowClasses.h"
 #include "app/WindowFollower.h"
 #include "fakes/FakeActiveWindow.h"
 #include "fakes/TraceCapture.h"
@@ -330,6 +332,38 @@ private slots:
         run.window->FindChildByName2<kit::SButton>(L"btn_profile_menu")->click();
         QVERIFY(entries.contains("-Window classes: only on an X11 desktop"));
         QVERIFY(entries.contains("New profile…"));
+    }
+
+    // On an X11 desktop the entry asks for the active profile's classes, one a line, and the
+    // window follower knows them at once.
+    void theWindowClassesEntryKeepsTheTypedClasses() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        fakes::FakeActiveWindow activeWindow;
+        WindowFollower follower(*run.profiles, activeWindow,
+                                [](const std::wstring&) { return ProfileError::kNone; });
+        run.window->Profiles().UseWindowFollower(&follower);
+        QStringList entries;
+        WindowRun::ReadNextMenu(ProfilePart::kCommandWindowClasses, entries);
+        auto* timer = new QTimer(run.window.get());
+        QObject::connect(timer, &QTimer::timeout, [timer] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                return;
+            }
+            timer->stop();
+            dialog->setTextValue(" xterm\nFirefox\n\n");
+            dialog->accept();
+        });
+        timer->start(20);
+        run.window->FindChildByName2<kit::SButton>(L"btn_profile_menu")->click();
+        QVERIFY(entries.contains("Window classes…"));
+        const std::wstring active = run.profiles->Active();
+        QCOMPARE(ReadWindowClasses(run.profiles->FolderOf(active)),
+                 (std::vector<std::string>{"xterm", "Firefox"}));
+        QCOMPARE(run.profiles->Add(L"Other"), ProfileError::kNone);
+        QCOMPARE(run.profiles->Switch(L"Other"), ProfileError::kNone);
+        QCOMPARE(follower.ProfileFor({"navigator", "firefox"}), active);
     }
 
     void cancelledResetChangesNothing() {
