@@ -51,7 +51,8 @@ until_true 20 grep -q "vhidkey: running" "$work/app.log" ||
     { echo "the program did not start"; keep_logs=1; exit 1; }
 
 find_window() { xdotool search --all --onlyvisible ${1:+--pid "$1"} --name "$2" 2>/dev/null | head -1; }
-wait_window() { until_true 10 test -n "$(find_window "$1" "$2")" && find_window "$1" "$2"; }
+# Generous: the machine may be loaded, and nothing is measured here.
+wait_window() { until_true 30 test -n "$(find_window "$1" "$2")" && find_window "$1" "$2"; }
 active_profile() { "$app/vhidkey" --list-profiles | sed -n 's/^\* //p'; }
 active_is() { [ "$(active_profile)" = "$1" ]; }
 activate() { timeout 10 xdotool windowactivate --sync "$1"; }
@@ -67,17 +68,22 @@ main=$(wait_window "$pid" '^vhidkey$')
     keep_logs=1
     exit 1
 }
-"$class_window" terminst TermClass "Term window" &
-pids+=($!)
-"$class_window" gameinst GameClass "Game window" &
-pids+=($!)
-"$class_window" other Other "Other window" &
-pids+=($!)
-term=$(wait_window "" '^Term window$')
-game=$(wait_window "" '^Game window$')
-other=$(wait_window "" '^Other window$')
-[ -n "$term" ] && [ -n "$game" ] && [ -n "$other" ] ||
-    { fail "the test windows did not show"; keep_logs=1; exit 1; }
+# open_window <variable> <instance> <class> <title>: a window of that class; its id in the
+# variable once it shows, one after the other so that each is looked for alone.
+open_window() {
+    "$class_window" "$2" "$3" "$4" >/dev/null 2>>"$work/windows.log" &
+    pids+=($!)
+    printf -v "$1" '%s' "$(wait_window "" "^$4\$")"
+}
+open_window term terminst TermClass "Term window"
+open_window game gameinst GameClass "Game window"
+open_window other other Other "Other window"
+[ -n "$term" ] && [ -n "$game" ] && [ -n "$other" ] || {
+    fail "the test windows did not all show: term '$term' game '$game' other '$other'"
+    xwininfo -root -tree | grep -i window >>"$work/windows.log"
+    keep_logs=1
+    exit 1
+}
 
 activate "$other"
 expect "a window no profile names" "Profile 1"
