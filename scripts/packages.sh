@@ -1,10 +1,11 @@
 # Sourced by the scripts that need Debian packages: install_packages PACKAGE... installs those
 # not yet installed (asking sudo when not root). VHK_PACKAGES is what every build needs;
 # fonts-noto-cjk draws the Chinese translation (windows and screenshots); ccache lets the
-# build trees (normal, sanitizers, fuzz, a clean clone of the same sources) share objects.
+# build trees (normal, sanitizers, fuzz, a clean clone of the same sources) share objects;
+# libxcb1-dev hears the active window; openbox and xdotool run the desktop tests.
 VHK_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpugixml-dev libudev-dev
               fonts-noto-cjk libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang-format
-              libpng-dev ccache)
+              libpng-dev ccache libxcb1-dev openbox xdotool)
 # The fuzz targets: clang and its libFuzzer and sanitizer runtimes.
 VHK_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

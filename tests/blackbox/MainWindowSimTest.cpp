@@ -3,6 +3,7 @@
 // what the keyboard received read from the simulator's records.
 #include <QApplication>
 #include <QFile>
+#include <QInputDialog>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -14,7 +15,11 @@
 #include "ProgramRun.h"
 #include "TestMain.h"
 #include "app/AppConfig.h"
+#include "app/ProfileStore.h"
 #include "app/Startup.h"
+#include "app/WindowClasses.h"
+#include "app/WindowFollower.h"
+#include "fakes/FakeActiveWindow.h"
 #include "fakes/TraceCapture.h"
 #include "lighting/LedEffectTable.h"
 #include "lighting/LightingReports.h"
@@ -26,6 +31,7 @@
 #include "ui/kit/SButton.h"
 #include "ui/kit/SComboBox.h"
 #include "ui/kit/SMenu.h"
+#include "ui/kit/SShellNotifyIcon.h"
 #include "ui/kit/SWindow.h"
 #include "ui/main/CMainDlg.h"
 #include "ui/main/MainPanels.h"
@@ -62,8 +68,12 @@ public:
         AppConfig::instance().load(dir + L"/config.xml");
         InstallLanguage(*app, Language::English);
         RegisterProgramControls(app->Factory());
-        LoadDataFiles(PrepareDataFolder(dir));
+        const std::wstring dataFolder = PrepareDataFolder(dir);
+        profiles = std::make_unique<ProfileStore>(dataFolder);
+        profilesOpen_ = profiles->Open() == ProfileError::kNone;
+        LoadDataFiles(dataFolder);
         window = std::make_unique<CMainDlg>();
+        window->Profiles().UseStore(*profiles);
         window->Create();
         window->InitWindow();
     }
@@ -73,7 +83,7 @@ public:
         platform::SetProgramDirectoryForTesting({});
     }
 
-    bool Started() const { return started_ && !window->IsDestroyed(); }
+    bool Started() const { return started_ && profilesOpen_ && !window->IsDestroyed(); }
     // The reports asked for so far have reached the keyboard (they go out on the writer's
     // thread, paced, after the handler that asked has returned).
     void Settle() const {
@@ -141,13 +151,43 @@ public:
         });
         timer->start(20);
     }
+    // The entries of the next pop-up menu: their texts, "*" before a ticked one, "-" before
+    // one that cannot be chosen; chooses the item of command `id`, or none for 0.
+    static void ReadNextMenu(int id, QStringList& entries) {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, id, &entries] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) {
+                return;
+            }
+            timer->stop();
+            timer->deleteLater();
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator()) {
+                    entries << QString(action->isChecked() ? "*" : "") +
+                                   (action->isEnabled() ? "" : "-") + action->text();
+                }
+                if (id != 0 && kit::SMenu::CommandOf(action) == id) {
+                    menu->setActiveAction(action);
+                }
+            }
+            if (id != 0) {
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                menu->close();
+            }
+        });
+        timer->start(20);
+    }
 
     blackbox::ProgramRun run;
     std::unique_ptr<kit::SApplication> app;
+    std::unique_ptr<ProfileStore> profiles;
     std::unique_ptr<CMainDlg> window;
 
 private:
     bool started_ = false;
+    bool profilesOpen_ = false;
 };
 
 }  // namespace
@@ -239,6 +279,91 @@ private slots:
         QVERIFY(picture->GetKeyEntry(4, &key));
         QCOMPARE(key.checked, 0u);
         QCOMPARE(key.label, std::wstring());
+    }
+
+    // The keys of the profile left behind lose their marks and labels; those of the new
+    // profile get theirs.
+    void aProfileSwitchClearsTheKeyMarksAndLabelsOfTheOldProfile() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        run.WaitStartedUp();
+        CoordButtonImage* picture = run.window->KeyboardPicture();
+        QVERIFY(picture);
+        picture->SetKeyMarker(4, 1);
+        picture->SetKeyLabel(4, L"A : Macro 1");
+        QCOMPARE(run.profiles->Add(L"Empty"), ProfileError::kNone);
+        QCOMPARE(run.window->Profiles().Switch(L"Empty", ProfileStore::Reason::kByHand),
+                 ProfileError::kNone);
+        CoordKey key;
+        QVERIFY(picture->GetKeyEntry(4, &key));
+        QCOMPARE(key.checked, 0u);
+        QCOMPARE(key.label, std::wstring());
+    }
+
+    // The tray menu lists the profiles above its own entries, the active one ticked; choosing
+    // one switches to it by hand.
+    void theTrayMenuListsAndSwitchesProfiles() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        run.WaitStartedUp();
+        QCOMPARE(run.profiles->Add(L"Game"), ProfileError::kNone);
+        auto* tray = run.window->FindChildByName2<kit::SShellNotifyIcon>(L"tray");
+        QVERIFY(tray);
+        QStringList entries;
+        WindowRun::ReadNextMenu(ProfilePart::kCommandProfileBase + 1, entries);
+        tray->ShowMenu(QPoint(100, 100));
+        QCOMPARE(entries,
+                 (QStringList{"Game", "*Profile 1", "Check for firmware upgrade", "Exit"}));
+        QCOMPARE(run.profiles->Active(), std::wstring(L"Game"));
+        QCOMPARE(run.profiles->Chosen(), std::wstring(L"Game"));
+        entries.clear();
+        WindowRun::ReadNextMenu(0, entries);
+        tray->ShowMenu(QPoint(100, 100));
+        QCOMPARE(entries.mid(0, 2), (QStringList{"*Game", "Profile 1"}));
+    }
+
+    // Without an X11 desktop (here: offscreen) the window classes entry says so and cannot be
+    // chosen.
+    void theWindowClassesEntryNeedsAnX11Desktop() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        QStringList entries;
+        WindowRun::ReadNextMenu(0, entries);
+        run.window->FindChildByName2<kit::SButton>(L"btn_profile_menu")->click();
+        QVERIFY(entries.contains("-Window classes: only on an X11 desktop"));
+        QVERIFY(entries.contains("New profile…"));
+    }
+
+    // On an X11 desktop the entry asks for the active profile's classes, one a line, and the
+    // window follower knows them at once.
+    void theWindowClassesEntryKeepsTheTypedClasses() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        fakes::FakeActiveWindow activeWindow;
+        WindowFollower follower(*run.profiles, activeWindow,
+                                [](const std::wstring&) { return ProfileError::kNone; });
+        run.window->Profiles().UseWindowFollower(&follower);
+        QStringList entries;
+        WindowRun::ReadNextMenu(ProfilePart::kCommandWindowClasses, entries);
+        auto* timer = new QTimer(run.window.get());
+        QObject::connect(timer, &QTimer::timeout, [timer] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                return;
+            }
+            timer->stop();
+            dialog->setTextValue(" xterm\nFirefox\n\n");
+            dialog->accept();
+        });
+        timer->start(20);
+        run.window->FindChildByName2<kit::SButton>(L"btn_profile_menu")->click();
+        QVERIFY(entries.contains("Window classes…"));
+        const std::wstring active = run.profiles->Active();
+        QCOMPARE(ReadWindowClasses(run.profiles->FolderOf(active)),
+                 (std::vector<std::string>{"xterm", "Firefox"}));
+        QCOMPARE(run.profiles->Add(L"Other"), ProfileError::kNone);
+        QCOMPARE(run.profiles->Switch(L"Other"), ProfileError::kNone);
+        QCOMPARE(follower.ProfileFor({"navigator", "firefox"}), active);
     }
 
     void cancelledResetChangesNothing() {
@@ -354,6 +479,43 @@ private slots:
         const auto sets = run.SetFeaturesAfter(startedAt);
         QCOMPARE(sets.size(), std::size_t(1));
         QCOMPARE(sets[0].bytes, std::string("07 f1 00 00 00 00 00 00"));
+    }
+
+    // A picture of the profile menu for the documentation, when asked for: the window's top
+    // right corner with the menu open under the "…" button.
+    void profileMenuPicture() {
+        const char* folder = std::getenv("VHK_SCREENSHOT_DIR");
+        if (!folder) {
+            QSKIP("VHK_SCREENSHOT_DIR not set");
+        }
+        WindowRun run;
+        QVERIFY(run.Started());
+        // As on an X11 desktop, where the window classes entry is there to choose.
+        fakes::FakeActiveWindow activeWindow;
+        WindowFollower follower(*run.profiles, activeWindow,
+                                [](const std::wstring&) { return ProfileError::kNone; });
+        run.window->Profiles().UseWindowFollower(&follower);
+        run.window->move(0, 0);
+        run.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(run.window.get()));
+        bool saved = false;
+        int shownFor = 0;  // ticks: the X server draws the menu after it maps
+        auto* timer = new QTimer(run.window.get());
+        QObject::connect(timer, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible() || ++shownFor < 6) {
+                return;
+            }
+            timer->stop();
+            const int left = run.window->width() - 560;
+            const QRect area(left, 0, menu->geometry().right() + 9 - left, 260);
+            const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+            saved = screen.copy(area).save(QString("%1/profile-menu.png").arg(folder));
+            menu->close();
+        });
+        timer->start(50);
+        run.window->FindChildByName2<kit::SButton>(L"btn_profile_menu")->click();
+        QVERIFY(saved);
     }
 
     // Pictures of the four effect pages for the documentation, when asked for.

@@ -23,30 +23,13 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "$0")/simulator.sh"
+. "$(dirname "$0")/x11_desktop.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Qt finds no status notifier host on a bus and docks its icon the X11 way.
 export QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled:
 unset WAYLAND_DISPLAY
 
-# until <seconds> <command...>: true once the command succeeds.
-until_true() {
-    local end=$((SECONDS + $1))
-    shift
-    while ((SECONDS < end)); do "$@" && return 0; sleep 0.1; done
-    "$@"
-}
-
-start_display() {
-    Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-    pids+=($!)
-    until_true 10 test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
-    export DISPLAY=:$(cat "$work/display")
-    openbox --sm-disable >/dev/null 2>&1 &
-    pids+=($!)
-    until_true 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-        { echo "openbox did not start"; exit 1; }
-}
 
 make_program_dir() {
     mkdir -p "$1"

@@ -24,6 +24,11 @@ QString Translated(std::wstring_view text) {
     return QString::fromStdWString(TranslatedText(text));
 }
 
+MacroGroupFiles::FileChoice& TestFileChoice() {
+    static MacroGroupFiles::FileChoice choice;
+    return choice;
+}
+
 }  // namespace
 
 void MacroGroupFiles::Export(int32_t selected) {
@@ -46,16 +51,14 @@ void MacroGroupFiles::Export(int32_t selected) {
             groups.push_back(*library_.GetGroup(i));
         }
     }
-    const QString path = QFileDialog::getSaveFileName(&owner_, Translated(L"Export groups"),
-                                                      QStringLiteral("macro-groups.xml"), kFilter);
+    const QString path = ChooseFile(true);
     if (!path.isEmpty() && !keymap::ExportMacroGroups(groups, path.toStdWString())) {
         Tell("The file could not be written.");
     }
 }
 
 std::optional<std::vector<MacroGroup>> MacroGroupFiles::Import() {
-    const QString path =
-        QFileDialog::getOpenFileName(&owner_, Translated(L"Import groups"), QString(), kFilter);
+    const QString path = ChooseFile(false);
     if (path.isEmpty()) {
         return std::nullopt;
     }
@@ -65,6 +68,20 @@ std::optional<std::vector<MacroGroup>> MacroGroupFiles::Import() {
         return std::nullopt;
     }
     return std::move(read.groups);
+}
+
+void MacroGroupFiles::SetFileChoiceForTesting(FileChoice choice) {
+    TestFileChoice() = std::move(choice);
+}
+
+QString MacroGroupFiles::ChooseFile(bool save) {
+    if (TestFileChoice()) {
+        return TestFileChoice()(save);
+    }
+    return save ? QFileDialog::getSaveFileName(&owner_, Translated(L"Export groups"),
+                                               QStringLiteral("macro-groups.xml"), kFilter)
+                : QFileDialog::getOpenFileName(&owner_, Translated(L"Import groups"), QString(),
+                                               kFilter);
 }
 
 void MacroGroupFiles::Tell(const char* text) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,8 +26,14 @@ public:
     // Asks for a file and answers its groups; nothing when cancelled or refused.
     std::optional<std::vector<MacroGroup>> Import();
 
+    // What stands in for the file dialog: the path chosen to save to (`save`) or to open, empty
+    // for a cancel. Nothing restores the file dialog.
+    using FileChoice = std::function<QString(bool save)>;
+    static void SetFileChoiceForTesting(FileChoice choice);
+
 private:
     void Tell(const char* text);
+    QString ChooseFile(bool save);
 
     QWidget& owner_;
     const MacroLibrary& library_;

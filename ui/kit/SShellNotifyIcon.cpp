@@ -99,6 +99,9 @@ void SShellNotifyIcon::ShowMenu(const QPoint& screenPos) {
     SHostWnd* host = GetHostWnd();
     SMenu menu;
     if (host && menu.LoadMenu(menu_)) {
+        if (filler_) {
+            filler_(menu.Menu());
+        }
         menu.Popup(screenPos, *host);
     }
 }

@@ -2,6 +2,8 @@
 
 #include <QSystemTrayIcon>
 
+#include <functional>
+
 #include "ui/kit/SMenu.h"
 #include "ui/kit/SWindow.h"
 
@@ -27,12 +29,15 @@ public:
 
     void ToggleHostVisibility();
     void ShowMenu(const QPoint& screenPos);
+    // Called with the menu loaded, before it shows: entries that change at run time.
+    void SetMenuFiller(std::function<void(QMenu&)> filler) { filler_ = std::move(filler); }
     QSystemTrayIcon& TrayIcon() { return tray_; }
 
 private:
     QSystemTrayIcon tray_;
     std::wstring menu_ = L"SMENU:menu_tray";
     std::wstring tip_;
+    std::function<void(QMenu&)> filler_;
 };
 
 }  // namespace kit

@@ -16,6 +16,11 @@ std::wstring KeyLabel(const KeyRecord& record, const kit::STranslatorMgr& transl
     return record.name + L" : " + translators.Translate(L"", record.group);
 }
 
+void ClearKeyMarks(CoordButtonImage& picture) {
+    picture.SetKeyMarker(CoordButtonImage::kAllKeys, 0);
+    picture.SetKeyLabel(CoordButtonImage::kAllKeys, L"");
+}
+
 void MarkAssignedKey(CoordButtonImage& picture, const KeyRecord& record,
                      const kit::STranslatorMgr& translators) {
     const int keyId = static_cast<int>(record.code & 0xFFFF);

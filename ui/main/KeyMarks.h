@@ -15,6 +15,8 @@ class STranslatorMgr;
 // function name, " : " and that name translated (empty context; untranslated texts stay).
 std::wstring KeyLabel(const KeyRecord& record, const kit::STranslatorMgr& translators);
 
+// No key marked or labelled: before the marks of another table (a profile switch, a reset).
+void ClearKeyMarks(CoordButtonImage& picture);
 // Marks and labels one key of the picture from its record (key id: low 16 bits of the code).
 void MarkAssignedKey(CoordButtonImage& picture, const KeyRecord& record,
                      const kit::STranslatorMgr& translators);

@@ -4,6 +4,7 @@
 #include "lighting/SideLightTable.h"
 #include "ui/controls/CoordButtonImage.h"
 #include "ui/main/CMainDlg.h"
+#include "ui/main/KeyMarks.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ public:
     void MarkAssignedKeys() override { window_.MarkAssignedKeys(); }
     void ClearKeyMarks() override {
         if (CoordButtonImage* picture = window_.KeyboardPicture()) {
-            picture->SetKeyMarker(CoordButtonImage::kAllKeys, 0);
-            picture->SetKeyLabel(CoordButtonImage::kAllKeys, L"");
+            ::ClearKeyMarks(*picture);
         }
     }
     void DestroyWindow() override { window_.DestroyWindow(); }

@@ -4,21 +4,27 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QMenu>
 
 #include "app/Startup.h"
+#include "app/WindowFollower.h"
 #include "ui/controls/CoordButtonImage.h"
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SButton.h"
 #include "ui/kit/SComboBox.h"
 #include "ui/kit/SMenu.h"
 #include "ui/kit/SMessageBox.h"
+#include "ui/kit/SShellNotifyIcon.h"
 #include "ui/main/CMainDlg.h"
+#include "ui/main/KeyMarks.h"
 #include "ui/main/MainPanels.h"
+#include "ui/main/WindowClassesEdit.h"
 
 namespace {
 
 constexpr const wchar_t* kListName = L"cbx_in_lv";
 constexpr const wchar_t* kMenuButtonName = L"btn_profile_menu";
+constexpr const wchar_t* kTrayName = L"tray";
 
 std::wstring Translated(std::wstring_view text) {
     kit::SApplication* app = kit::SApplication::Current();
@@ -44,6 +50,9 @@ void ProfilePart::FindControls(kit::SHostWnd& window) {
         // Only the user's choice switches; the list's own changes (filling it) do not.
         QObject::connect(list_, &QComboBox::activated, [this](int index) { OnChosen(index); });
     }
+    if (auto* tray = window.FindChildByName2<kit::SShellNotifyIcon>(kTrayName)) {
+        tray->SetMenuFiller([this](QMenu& menu) { AddTrayEntries(menu); });
+    }
 }
 
 bool ProfilePart::OnEvent(kit::Event& event) {
@@ -55,7 +64,31 @@ bool ProfilePart::OnEvent(kit::Event& event) {
 }
 
 bool ProfilePart::OnCommand(int id) {
-    if (!store_ || id < kCommandAdd || id > kCommandDelete) {
+    if (!store_) {
+        return false;
+    }
+    if (id > kCommandProfileBase) {
+        const std::vector<std::wstring> names = store_->List();
+        const size_t index = id - kCommandProfileBase - 1;
+        if (index >= names.size()) {
+            return false;
+        }
+        Report(Switch(names[index], ProfileStore::Reason::kByHand));
+        return true;
+    }
+    if (!OnProfileMenuCommand(id)) {
+        return false;
+    }
+    // A profile renamed or deleted takes its window classes along.
+    if (follower_) {
+        follower_->ReloadClasses();
+    }
+    FillList();
+    return true;
+}
+
+bool ProfilePart::OnProfileMenuCommand(int id) {
+    if (id < kCommandAdd || id > kCommandWindowClasses) {
         return false;
     }
     const std::wstring active = store_->Active();
@@ -74,11 +107,22 @@ bool ProfilePart::OnCommand(int id) {
         if (name && *name != active) {
             Report(store_->Rename(active, *name));
         }
-    } else {
+    } else if (id == kCommandDelete) {
         RemoveActive();
+    } else {
+        EditActiveWindowClasses();
     }
-    FillList();
     return true;
+}
+
+void ProfilePart::EditActiveWindowClasses() {
+    if (!follower_) {
+        return;
+    }
+    const std::wstring profile = store_->Active();
+    if (!EditWindowClasses(context_.window, profile, store_->FolderOf(profile))) {
+        Report(ProfileError::kFileSystem);
+    }
 }
 
 void ProfilePart::RemoveActive() {
@@ -120,7 +164,8 @@ void ProfilePart::SendKeyList() {
 void ProfilePart::ShowProfile() {
     FillList();
     if (CoordButtonImage* picture = context_.window.KeyboardPicture()) {
-        picture->SetKeyMarker(CoordButtonImage::kAllKeys, 0);
+        // Keys the new profile leaves unassigned must not keep the old marks or labels.
+        ClearKeyMarks(*picture);
     }
     context_.window.MarkAssignedKeys();
     context_.window.Panels().Panel().ShowAndSendCurrent();
@@ -152,8 +197,27 @@ void ProfilePart::ShowMenu() {
     if (!button || !menu.LoadMenu(L"smenu:menu_profile")) {
         return;
     }
+    if (!follower_) {
+        MarkWindowClassesUnavailable(menu.Menu(), kCommandWindowClasses);
+    }
     const QWidget& widget = button->Widget();
     menu.Popup(widget.mapToGlobal(QPoint(0, widget.height())), context_.window);
+}
+
+void ProfilePart::AddTrayEntries(QMenu& menu) const {
+    if (!store_) {
+        return;
+    }
+    QAction* first = menu.actions().value(0);
+    int command = kCommandProfileBase;
+    for (const std::wstring& name : store_->List()) {
+        auto* entry = new QAction(QString::fromStdWString(name), &menu);
+        entry->setData(++command);
+        entry->setCheckable(true);
+        entry->setChecked(name == store_->Active());
+        menu.insertAction(first, entry);
+    }
+    menu.insertSeparator(first);
 }
 
 std::optional<std::wstring> ProfilePart::AskName(const std::wstring& title,

@@ -7,13 +7,16 @@
 #include "app/ProfileSwitch.h"
 #include "ui/main/MainWindowPart.h"
 
+class QMenu;
+class WindowFollower;
 namespace kit {
 class SComboBox;
 }
 
 // The main window's profiles: the "Profile" drop-down lists them and switches on a choice, the
-// menu beside it adds, duplicates, renames and deletes them. A switch from here, the command
-// line or a window change releases what is held, loads the new files, sends the key list and
+// menu beside it adds, duplicates, renames and deletes them and edits the window classes that
+// make one active; the tray menu lists them too. A switch from here, the command line or a
+// window change releases what is held, loads the new files, sends the key list and
 // then the lighting; the virtual device stays.
 class ProfilePart final : public IMainWindowPart, private IProfileTarget {
 public:
@@ -22,12 +25,18 @@ public:
     static constexpr int kCommandDuplicate = 202;
     static constexpr int kCommandRename = 203;
     static constexpr int kCommandDelete = 204;
+    static constexpr int kCommandWindowClasses = 205;
+    // The tray menu's profile entries: this plus the index in the sorted list, from 1.
+    static constexpr int kCommandProfileBase = 300;
 
     explicit ProfilePart(MainWindowContext& context) : context_(context) {}
 
     // The store the window works on; without one the drop-down keeps its layout entry.
     void UseStore(ProfileStore& store) { store_ = &store; }
     ProfileStore* Store() const { return store_; }
+    // What follows the active window; without one (no X11 desktop) the menu says switching by
+    // window is not available here.
+    void UseWindowFollower(WindowFollower* follower) { follower_ = follower; }
     ProfileError Switch(const std::wstring& name, ProfileStore::Reason reason);
 
     void FindControls(kit::SHostWnd& window) override;
@@ -47,6 +56,10 @@ private:
     void FillList();
     void OnChosen(int index);
     void ShowMenu();
+    // The profiles at the top of the tray menu, the active one checked.
+    void AddTrayEntries(QMenu& menu) const;
+    bool OnProfileMenuCommand(int id);
+    void EditActiveWindowClasses();
     // Deletes the active profile after asking, switching to another one first.
     void RemoveActive();
     // The name typed into a small dialog; nothing when cancelled.
@@ -56,5 +69,6 @@ private:
 
     MainWindowContext& context_;
     ProfileStore* store_ = nullptr;
+    WindowFollower* follower_ = nullptr;
     kit::SComboBox* list_ = nullptr;
 };

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/ActiveWindow.h"
+
+// The window classes that make a profile active, kept in the profile's folder beside its four
+// data files, so that they travel with a copied folder and leave those files as they are:
+//   <windows><window class="Firefox"/><window class="xterm"/></windows>
+inline constexpr const char* kWindowClassesFile = "windows.xml";
+
+// The classes a profile folder names; none when it has no such file or a damaged one.
+std::vector<std::string> ReadWindowClasses(const std::filesystem::path& profileFolder);
+// Replaces the file atomically (removes it for no classes); false when that failed.
+bool WriteWindowClasses(const std::filesystem::path& profileFolder,
+                        const std::vector<std::string>& classes);
+
+// The classes in a text the user typed, one a line: blanks around them, empty lines, repeats
+// and lines no X11 class can be (control characters, too long) are left out.
+std::vector<std::string> WindowClassesFromText(const std::string& text);
+
+// Whether `classes` names the window: its instance or its class, in any letter case.
+bool NamesWindow(const std::vector<std::string>& classes, const platform::WindowClass& window);

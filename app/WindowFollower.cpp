@@ -1,0 +1,48 @@
+#include "app/WindowFollower.h"
+
+#include <pugixml.hpp>
+
+#include "app/WindowClasses.h"
+#include "platform/Trace.h"
+
+WindowFollower::WindowFollower(ProfileStore& store, platform::IActiveWindow& window,
+                               SwitchTo switchTo)
+    : store_(store), window_(window), switchTo_(std::move(switchTo)) {
+    ReloadClasses();
+}
+
+void WindowFollower::ReloadClasses() {
+    classes_.clear();
+    for (const std::wstring& profile : store_.List()) {
+        std::vector<std::string> classes = ReadWindowClasses(store_.FolderOf(profile));
+        if (!classes.empty()) {
+            classes_.emplace_back(profile, std::move(classes));
+        }
+    }
+}
+
+void WindowFollower::OnWindowChange() {
+    if (const auto window = window_.TakeChange()) {
+        Follow(*window);
+    }
+}
+
+std::wstring WindowFollower::ProfileFor(const platform::WindowClass& window) const {
+    for (const auto& [profile, classes] : classes_) {
+        if (NamesWindow(classes, window)) {
+            return profile;
+        }
+    }
+    return store_.Chosen();
+}
+
+void WindowFollower::Follow(const platform::WindowClass& window) {
+    const std::wstring profile = ProfileFor(window);
+    if (profile == store_.Active()) {
+        return;
+    }
+    const ProfileError error = switchTo_(profile);
+    platform::Trace("profiles: window \"%s\" (\"%s\") asks for \"%s\": %s\n",
+                    window.instance.c_str(), window.name.c_str(), pugi::as_utf8(profile).c_str(),
+                    error == ProfileError::kNone ? "switched" : ProfileErrorText(error));
+}

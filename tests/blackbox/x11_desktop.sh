@@ -1,0 +1,21 @@
+# Sourced by the black-box scripts on an X desktop: start_display starts Xvfb with openbox as
+# its EWMH window manager, exports DISPLAY and adds both to $pids; files go to $work.
+
+# until <seconds> <command...>: true once the command succeeds.
+until_true() {
+    local end=$((SECONDS + $1))
+    shift
+    while ((SECONDS < end)); do "$@" && return 0; sleep 0.1; done
+    "$@"
+}
+
+start_display() {
+    Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    pids+=($!)
+    until_true 10 test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
+    export DISPLAY=:$(cat "$work/display")
+    openbox --sm-disable >/dev/null 2>&1 &
+    pids+=($!)
+    until_true 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+        { echo "openbox did not start"; exit 1; }
+}
