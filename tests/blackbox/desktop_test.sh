@@ -5,11 +5,11 @@
 # tray icon docks late, minimising without and with a tray, and the message box of a program
 # folder without its resources.
 #   desktop_test.sh <build/bin folder>
-# Ends with 77 (skipped) when a tool is missing.
+# A missing tool fails the test: a run that checks nothing must not pass.
 set -uo pipefail
 bin=$(cd "$1" && pwd)
 for tool in Xvfb openbox trayer xprop xwininfo xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 work=$(mktemp -d /tmp/vhk-desktop.XXXXXX)
 pids=()
