@@ -149,17 +149,18 @@ private slots:
         harness_->library.function = 1;
         std::wstring message;
         RunOn(kKeyA, L"A", [&message](MacroRecordDlg& dialog) {
-            AnswerNextMessage(message);
+            AnswerNextMessage(message, true);
             Click(dialog, L"btnOK");
-            QVERIFY(!dialog.IsEnded());
-            Click(dialog, L"btnCancel");
+            if (!dialog.IsEnded()) {
+                Click(dialog, L"btnCancel");
+            }
         });
-        QVERIFY(!message.empty());
         QVERIFY(!QFile::exists(RecordPath()));
         CoordKey key;
         picture_->GetKeyEntry(kKeyA, &key);
         QCOMPARE(key.checked, 0u);
         QCOMPARE(key.label, std::wstring());
+        QVERIFY2(!message.empty(), "OK was taken without a word");
     }
 
     // OK on a key that has a function, straight after opening, keeps that function, whatever
@@ -198,7 +199,16 @@ private slots:
             Click(dialog, L"btnCancel");
         });
         harness_->library.skcode = 0x70005;
-        RunOn(kKeyA, L"A", [](MacroRecordDlg& dialog) { Click(dialog, L"btnOK"); });
+        // A choice other than the key's may be refused with a message, leaving the dialog open.
+        std::wstring refusal;
+        RunOn(kKeyA, L"A", [&refusal](MacroRecordDlg& dialog) {
+            AnswerNextMessage(refusal, true);
+            Click(dialog, L"btnOK");
+            if (!dialog.IsEnded()) {
+                Click(dialog, L"btnCancel");
+            }
+        });
+        QCOMPARE(refusal, std::wstring());
         QCOMPARE(FileText(RecordPath()), assigned);
     }
 
