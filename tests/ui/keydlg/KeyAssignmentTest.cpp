@@ -148,13 +148,7 @@ private slots:
         harness_->library.group = group;
         harness_->library.function = 1;
         std::wstring message;
-        RunOn(kKeyA, L"A", [&message](MacroRecordDlg& dialog) {
-            AnswerNextMessage(message, true);
-            Click(dialog, L"btnOK");
-            if (!dialog.IsEnded()) {
-                Click(dialog, L"btnCancel");
-            }
-        });
+        RunOn(kKeyA, L"A", [&message](MacroRecordDlg& dialog) { ClickOk(dialog, message); });
         QVERIFY(!QFile::exists(RecordPath()));
         CoordKey key;
         picture_->GetKeyEntry(kKeyA, &key);
@@ -199,15 +193,8 @@ private slots:
             Click(dialog, L"btnCancel");
         });
         harness_->library.skcode = 0x70005;
-        // A choice other than the key's may be refused with a message, leaving the dialog open.
         std::wstring refusal;
-        RunOn(kKeyA, L"A", [&refusal](MacroRecordDlg& dialog) {
-            AnswerNextMessage(refusal, true);
-            Click(dialog, L"btnOK");
-            if (!dialog.IsEnded()) {
-                Click(dialog, L"btnCancel");
-            }
-        });
+        RunOn(kKeyA, L"A", [&refusal](MacroRecordDlg& dialog) { ClickOk(dialog, refusal); });
         QCOMPARE(refusal, std::wstring());
         QCOMPARE(FileText(RecordPath()), assigned);
     }
@@ -269,6 +256,15 @@ private slots:
     }
 
 private:
+    // Clicks OK. Where OK is refused, the message is kept in `refusal` and the dialog cancelled,
+    // so that a test expecting otherwise fails rather than waits.
+    static void ClickOk(MacroRecordDlg& dialog, std::wstring& refusal) {
+        AnswerNextMessage(refusal, true);
+        Click(dialog, L"btnOK");
+        if (!dialog.IsEnded()) {
+            Click(dialog, L"btnCancel");
+        }
+    }
     static void Click(MacroRecordDlg& dialog, const wchar_t* name) {
         kit::Control* button = dialog.FindChildByName(name);
         QVERIFY(button);
