@@ -38,7 +38,8 @@ export DISPLAY=:$(cat "$work/display")
 
 export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-# No animations: the screenshots show windows as they are, not fading in or out.
+# No animations and no idle sleep: the screenshots show windows as they are, not fading in or
+# out, and an idle output still repaints for them.
 cat >"$work/weston.ini" <<'END'
 [shell]
 startup-animation=none
@@ -46,7 +47,7 @@ animation=none
 close-animation=none
 focus-animation=none
 END
-weston --backend=x11-backend.so --use-pixman --width=1600 --height=1000 --debug \
+weston --backend=x11-backend.so --use-pixman --width=1600 --height=1000 --debug --idle-time=0 \
     --config="$work/weston.ini" --socket=wayland-vhk --log="$work/weston.log" &
 pids+=($!)
 until_true 10 test -S "$XDG_RUNTIME_DIR/wayland-vhk" ||
