@@ -16,16 +16,22 @@ function(vhk_add_gtest name)
                          ENVIRONMENT "XDG_CONFIG_HOME=${VHK_TEST_CONFIG_HOME}/${name}")
 endfunction()
 
-# vhk_add_qttest(<name> SOURCES ... [LIBS ...] [LABELS ...])
-# One Qt Test executable, run offscreen.
+# vhk_add_qttest(<name> SOURCES ... [LIBS ...] [LABELS ...] [RUNNER script])
+# One Qt Test executable, run offscreen; with RUNNER, run by that script (given the
+# executable), which sets up the display it needs.
 function(vhk_add_qttest name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "RUNNER" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                                              AUTOMOC ON)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
-    add_test(NAME ${name} COMMAND ${name})
+    set(environment "XDG_CONFIG_HOME=${VHK_TEST_CONFIG_HOME}/${name}")
+    if(ARG_RUNNER)
+        add_test(NAME ${name} COMMAND ${ARG_RUNNER} $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        list(APPEND environment "QT_QPA_PLATFORM=offscreen")
+    endif()
     set_tests_properties(${name} PROPERTIES LABELS "gui;${ARG_LABELS}" TIMEOUT 300
-                         ENVIRONMENT
-                         "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${VHK_TEST_CONFIG_HOME}/${name}")
+                                            ENVIRONMENT "${environment}")
 endfunction()

@@ -1,22 +1,24 @@
 // The main window in this process against the simulator as its own process: the clicks a
 // black-box run cannot make (panel controls, the reset confirmation, menu commands), with
 // what the keyboard received read from the simulator's records.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QInputDialog>
 #include <QMenu>
 #include <QTest>
-#include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 #include "PanelCases.h"
 #include "ProgramRun.h"
+#include "ScreenPicture.h"
 #include "TestMain.h"
-#include "app/AppConfig.h"
+#include "WindowRun.h"
 #include "app/ProfileStore.h"
-#include "app/Startup.h"
 #include "app/WindowClasses.h"
 #include "app/WindowFollower.h"
 #include "fakes/FakeActiveWindow.h"
@@ -24,18 +26,14 @@
 #include "lighting/LedEffectTable.h"
 #include "lighting/LightingReports.h"
 #include "lighting/SideLightTable.h"
-#include "platform/ProgramDir.h"
 #include "ui/controls/CoordButtonImage.h"
-#include "ui/controls/ProgramControls.h"
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SButton.h"
 #include "ui/kit/SComboBox.h"
-#include "ui/kit/SMenu.h"
 #include "ui/kit/SShellNotifyIcon.h"
-#include "ui/kit/SWindow.h"
+#include "ui/kit/SSliderBar.h"
 #include "ui/main/CMainDlg.h"
 #include "ui/main/MainPanels.h"
-#include "uires/NamedIds.h"
 
 namespace {
 
@@ -51,144 +49,36 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
     return text;
 }
 
-// The main window of a program folder of its own, over the simulator of that folder, set up
-// as the program's start-up does.
-class WindowRun {
-public:
-    explicit WindowRun(const std::string& firmware = "1.0") {
-        started_ = run.StartSimulator(firmware);
-        setenv("VHID_ROOT", run.root().c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (run.folder() + "/run").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", run.configHome().c_str(), 1);
-        const std::wstring dir(run.programDir().begin(), run.programDir().end());
-        platform::SetProgramDirectoryForTesting(dir);
-        app = std::make_unique<kit::SApplication>(dir + L"/uires");
-        app->NamedIds().Set(uires::NamedIds());
-        app->LoadUiDef(L"uidef:xml_init");
-        AppConfig::instance().load(dir + L"/config.xml");
-        InstallLanguage(*app, Language::English);
-        RegisterProgramControls(app->Factory());
-        const std::wstring dataFolder = PrepareDataFolder(dir);
-        profiles = std::make_unique<ProfileStore>(dataFolder);
-        profilesOpen_ = profiles->Open() == ProfileError::kNone;
-        LoadDataFiles(dataFolder);
-        window = std::make_unique<CMainDlg>();
-        window->Profiles().UseStore(*profiles);
-        window->Create();
-        window->InitWindow();
-    }
-    ~WindowRun() {
-        window.reset();
-        app.reset();
-        platform::SetProgramDirectoryForTesting({});
-    }
+// A control's layout name, or what a widget without one is.
+std::wstring NameOf(QWidget* widget) {
+    kit::Control* control = kit::Control::From(widget);
+    return control ? control->GetName()
+                   : QString("%1 \"%2\"")
+                         .arg(widget->metaObject()->className(), widget->objectName())
+                         .toStdWString();
+}
 
-    bool Started() const { return started_ && profilesOpen_ && !window->IsDestroyed(); }
-    // The reports asked for so far have reached the keyboard (they go out on the writer's
-    // thread, paced, after the handler that asked has returned).
-    void Settle() const {
-        window->Context().keyboardWriter.Call([] {});
-    }
-    std::vector<KeyboardRecord> SetFeaturesAfter(int64_t seq) const {
-        std::vector<KeyboardRecord> sets;
-        for (const KeyboardRecord& record : run.KeyboardRecords()) {
-            if (record.seq > seq && record.request == "set_feature") {
-                sets.push_back(record);
-            }
+// Where Tab takes the focus from wherever it is, round the whole window once, turned to begin
+// at the window's first control on screen (the "more" button of its caption).
+std::vector<std::wstring> TabCycle(QWidget& window) {
+    std::vector<std::wstring> cycle;
+    for (int i = 0; i < 100; ++i) {
+        QWidget* from = QApplication::focusWidget();
+        QTest::keyClick(from ? from : &window, Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || focused->window() != &window) {
+            return {};
         }
-        return sets;
-    }
-    // Waits for the start-up lighting and the delayed report; the last record's number.
-    int64_t WaitStartedUp() const {
-        if (!QTest::qWaitFor([this] { return SetFeaturesAfter(0).size() >= 4; }, 20000)) {
-            return 0;
+        const std::wstring name = NameOf(focused);
+        if (!cycle.empty() && name == cycle.front()) {
+            break;
         }
-        const auto records = run.KeyboardRecords();
-        return records.empty() ? 0 : records.back().seq;
+        cycle.push_back(name);
     }
-    QString DataFile(const char* name) const {
-        return QString::fromStdString(run.ReadDataFile(name));
-    }
-    std::wstring VersionLabel() const {
-        return window->FindChildByName2<kit::SStatic>(L"version")->GetWindowText();
-    }
-    // Answers the next message box with its first or second button.
-    static void AnswerNextBox(const wchar_t* button) {
-        KitWarnings::ShowWithoutDisplayForTesting(true);
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [timer, button] {
-            QWidget* box = QApplication::activeModalWidget();
-            kit::Control* control = box ? kit::Control::From(box) : nullptr;
-            if (!control) {
-                return;
-            }
-            timer->stop();
-            timer->deleteLater();
-            if (auto* choice = control->FindChildByName2<kit::SButton>(button)) {
-                choice->click();
-            }
-        });
-        timer->start(20);
-    }
-    // Chooses the item of command `id` in the next pop-up menu, as a user does with the keys,
-    // and tells whether it was ticked.
-    static void ChooseInNextMenu(int id, bool& ticked) {
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [timer, id, &ticked] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) {
-                return;
-            }
-            timer->stop();
-            timer->deleteLater();
-            for (QAction* action : menu->actions()) {
-                if (kit::SMenu::CommandOf(action) == id) {
-                    ticked = action->isChecked();
-                    menu->setActiveAction(action);
-                }
-            }
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
-        timer->start(20);
-    }
-    // The entries of the next pop-up menu: their texts, "*" before a ticked one, "-" before
-    // one that cannot be chosen; chooses the item of command `id`, or none for 0.
-    static void ReadNextMenu(int id, QStringList& entries) {
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [timer, id, &entries] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) {
-                return;
-            }
-            timer->stop();
-            timer->deleteLater();
-            for (QAction* action : menu->actions()) {
-                if (!action->isSeparator()) {
-                    entries << QString(action->isChecked() ? "*" : "") +
-                                   (action->isEnabled() ? "" : "-") + action->text();
-                }
-                if (id != 0 && kit::SMenu::CommandOf(action) == id) {
-                    menu->setActiveAction(action);
-                }
-            }
-            if (id != 0) {
-                QTest::keyClick(menu, Qt::Key_Return);
-            } else {
-                menu->close();
-            }
-        });
-        timer->start(20);
-    }
-
-    blackbox::ProgramRun run;
-    std::unique_ptr<kit::SApplication> app;
-    std::unique_ptr<ProfileStore> profiles;
-    std::unique_ptr<CMainDlg> window;
-
-private:
-    bool started_ = false;
-    bool profilesOpen_ = false;
-};
+    const auto first = std::find(cycle.begin(), cycle.end(), std::wstring(L"btn_more"));
+    std::rotate(cycle.begin(), first, cycle.end());
+    return cycle;
+}
 
 }  // namespace
 
@@ -279,6 +169,74 @@ private slots:
         QVERIFY(picture->GetKeyEntry(4, &key));
         QCOMPARE(key.checked, 0u);
         QCOMPARE(key.label, std::wstring());
+    }
+
+    // Tab walks through every control of the window that takes the focus, each with a name
+    // for screen readers, in their order on screen and round again, wherever the walk begins;
+    // the arrow keys move the slider that has the focus.
+    void tabReachesEveryControlInOrder() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        run.WaitStartedUp();
+        Perform(*run.window, SelectEffect(5));  // the page with direction buttons
+        run.window->show();
+        run.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(run.window.get()));
+        // Of a group of radio buttons, Tab reaches the chosen one; the arrow keys the others.
+        const auto unchosenRadio = [](QWidget* widget) {
+            auto* button = qobject_cast<QAbstractButton*>(widget);
+            return button && button->autoExclusive() && !button->isChecked();
+        };
+        std::set<std::wstring> focusable;
+        for (QWidget* child : run.window->findChildren<QWidget*>()) {
+            if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(run.window.get()) &&
+                child->isEnabled() && !unchosenRadio(child)) {
+                focusable.insert(NameOf(child));
+                QVERIFY2(!child->accessibleName().isEmpty(),
+                         qPrintable(QString::fromStdWString(NameOf(child))));
+            }
+        }
+        const std::vector<std::wstring> order = {L"btn_more",
+                                                 L"btn_min",
+                                                 L"btn_close",
+                                                 L"cbx_in_lv",
+                                                 L"btn_profile_menu",
+                                                 L"img_keyboard",
+                                                 L"cbx_color_effect",
+                                                 L"bar_general_speed_0",
+                                                 L"bar_const_brightness_0",
+                                                 L"radio_direction_left_0",
+                                                 L"cbx_side_color_effect",
+                                                 L"bar_side_brightness",
+                                                 L"btn_restore_factory"};
+        std::vector<std::wstring> first;
+        for (const wchar_t* start : {L"", L"btn_more", L"img_keyboard", L"bar_const_brightness_0",
+                                     L"btn_restore_factory"}) {
+            if (*start) {
+                run.window->FindChildByName(start)->Widget().setFocus(Qt::TabFocusReason);
+            }
+            const std::vector<std::wstring> cycle = TabCycle(*run.window);
+            QCOMPARE(std::set<std::wstring>(cycle.begin(), cycle.end()), focusable);
+            QCOMPARE(cycle.size(), focusable.size());
+            if (first.empty()) {
+                first = cycle;
+            }
+            QCOMPARE(cycle, first);
+        }
+        auto at = first.begin();
+        for (const std::wstring& name : order) {
+            at = std::find(at, first.end(), name);
+            QVERIFY2(at != first.end(), qPrintable(QString::fromStdWString(name)));
+        }
+        QWidget& left = run.window->FindChildByName(L"radio_direction_left_0")->Widget();
+        left.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&left, Qt::Key_Right);
+        QCOMPARE(NameOf(QApplication::focusWidget()), std::wstring(L"radio_direction_right_0"));
+        auto* slider = run.window->FindChildByName2<kit::SSliderBar>(L"bar_const_brightness_0");
+        slider->setFocus(Qt::TabFocusReason);
+        const int before = slider->GetValue();
+        QTest::keyClick(slider, before > 0 ? Qt::Key_Left : Qt::Key_Right);
+        QVERIFY(slider->GetValue() != before);
     }
 
     // The keys of the profile left behind lose their marks and labels; those of the new
@@ -537,7 +495,7 @@ private slots:
             Perform(*run.window, SelectEffect(page.effect));
             QTest::qWait(50);
             const QString path = QString("%1/lighting-page-%2.png").arg(folder).arg(page.page);
-            QVERIFY(run.window->grab().save(path));
+            QVERIFY(ScreenPicture(*run.window).save(path));
         }
     }
 };

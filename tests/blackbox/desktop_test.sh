@@ -5,11 +5,11 @@
 # tray icon docks late, minimising without and with a tray, and the message box of a program
 # folder without its resources.
 #   desktop_test.sh <build/bin folder>
-# Ends with 77 (skipped) when a tool is missing.
+# A missing tool fails the test: a run that checks nothing must not pass.
 set -uo pipefail
 bin=$(cd "$1" && pwd)
 for tool in Xvfb openbox trayer xprop xwininfo xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 work=$(mktemp -d /tmp/vhk-desktop.XXXXXX)
 pids=()
@@ -51,18 +51,24 @@ geometry() {
         /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
 }
 
+# fixed_at <window> <width> <height>: its minimum and maximum size are both that size.
+fixed_at() {
+    local normal
+    normal=$(xprop -id "$1" WM_NORMAL_HINTS)
+    grep -q "minimum size: $2 by $3" <<<"$normal" && grep -q "maximum size: $2 by $3" <<<"$normal"
+}
+
 # check_window <what> <window> <width> <height>: no frame, fixed at the layout's size.
 check_window() {
     local what=$1 id=$2 width=$3 height=$4
-    local motif normal
+    local motif
     motif=$(xprop -id "$id" _MOTIF_WM_HINTS)
     # flags, functions, decorations, ...: the decorations field is in use and empty.
     echo "$motif" | grep -Eq '= 0x[0-9a-f]*[2367abef], 0x[0-9a-f]+, 0x0(,|$)' ||
         fail "$what carries a system frame: $motif"
-    normal=$(xprop -id "$id" WM_NORMAL_HINTS)
-    echo "$normal" | grep -q "minimum size: $width by $height" &&
-        echo "$normal" | grep -q "maximum size: $width by $height" ||
-        fail "$what is not fixed at ${width}x$height: $(echo "$normal" | tr '\n' ' ')"
+    # Qt may set the size hints again after the window is mapped: wait for them to settle.
+    until_true 10 fixed_at "$id" "$width" "$height" ||
+        fail "$what is not fixed at ${width}x$height: $(xprop -id "$id" WM_NORMAL_HINTS | tr '\n' ' ')"
     xprop -id "$id" _NET_FRAME_EXTENTS | grep -q '= 0, 0, 0, 0' ||
         fail "$what has a frame of $(xprop -id "$id" _NET_FRAME_EXTENTS)"
     read -r _ _ w h <<<"$(geometry "$id")"

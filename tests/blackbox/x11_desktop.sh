@@ -12,10 +12,11 @@ until_true() {
 start_display() {
     Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
     pids+=($!)
-    until_true 10 test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
+    # Generous: beside a sanitizer build's tests on two cores, starting takes seconds.
+    until_true 30 test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
     export DISPLAY=:$(cat "$work/display")
-    openbox --sm-disable >/dev/null 2>&1 &
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
     pids+=($!)
-    until_true 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-        { echo "openbox did not start"; exit 1; }
+    until_true 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+        { echo "openbox did not start:"; cat "$work/openbox.log"; exit 1; }
 }

@@ -9,9 +9,9 @@
 #include "TestMain.h"
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SHostWnd.h"
-#include "ui/kit/SShellNotifyIcon.h"
 #include "ui/kit/Timeline.h"
 #include "ui/kit/Translator.h"
+#include "ui/kit/TrayHiding.h"
 #include "ui/main/KeyMarks.h"
 
 namespace {
@@ -57,6 +57,10 @@ private slots:
         kit::HideToTray(host);
         QVERIFY(host.isVisible());
         QVERIFY(host.isMinimized());
+        QVERIFY(kit::IsMinimised(host));
+        kit::BringToFront(host);
+        QVERIFY(host.isVisible());
+        QVERIFY(!kit::IsMinimised(host));
     }
 
     void aDestroyedWindowNeverShowsAgain() {

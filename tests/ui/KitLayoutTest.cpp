@@ -2,6 +2,7 @@
 // boxes, menus, translation and the tray icon.
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 
@@ -19,6 +20,7 @@
 #include "ui/kit/SShellNotifyIcon.h"
 #include "ui/kit/SSliderBar.h"
 #include "ui/kit/STabCtrl.h"
+#include "ui/kit/TrayHiding.h"
 
 namespace {
 
@@ -399,6 +401,13 @@ private slots:
         QVERIFY(!host_->isVisible());
         tray->ToggleHostVisibility();
         QVERIFY(host_->isVisible());
+        // Minimised while there was no tray, a click on the icon of a tray that came up
+        // later brings it back rather than hiding it.
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        kit::HideToTray(*host_);
+        tray->ToggleHostVisibility();
+        QVERIFY(host_->isVisible());
+        QVERIFY(!host_->isMinimized());
     }
 
     void destroyingTheMainWindowEndsTheLoop() {

@@ -6,6 +6,7 @@
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SHostWnd.h"
 #include "ui/kit/Text.h"
+#include "ui/kit/TrayHiding.h"
 
 namespace kit {
 namespace {
@@ -24,14 +25,6 @@ QIcon LoadIcon(std::wstring_view name) {
 }
 
 }  // namespace
-
-void HideToTray(QWidget& window) {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        window.hide();
-    } else {
-        window.showMinimized();
-    }
-}
 
 SShellNotifyIcon::SShellNotifyIcon(QWidget* parent) : SWindow(parent) {
     AddClassTag(kTag);
@@ -86,13 +79,11 @@ void SShellNotifyIcon::ToggleHostVisibility() {
     if (!host) {
         return;
     }
-    if (host->isVisible()) {
+    if (host->isVisible() && !IsMinimised(*host)) {
         host->hide();
         return;
     }
-    host->isMinimized() ? host->showNormal() : host->show();
-    host->raise();
-    host->activateWindow();
+    BringToFront(*host);
 }
 
 void SShellNotifyIcon::ShowMenu(const QPoint& screenPos) {

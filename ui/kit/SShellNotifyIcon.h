@@ -13,9 +13,6 @@ namespace kit {
 // creation on or from the moment a tray comes up. A left click hides its
 // host window when it is visible and otherwise shows it in front; a right click pops the menu
 // up at the cursor, whose commands go to the host's OnMenuCommand.
-// Hides `window` into the tray. Where no tray is there to bring it back, it is minimised
-// instead, so that it never disappears out of reach.
-void HideToTray(QWidget& window);
 
 class SShellNotifyIcon : public SWindow {
 public:

@@ -10,7 +10,7 @@
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SButton.h"
 #include "ui/kit/SMenu.h"
-#include "ui/kit/SShellNotifyIcon.h"
+#include "ui/kit/TrayHiding.h"
 #include "ui/main/AutostartChoice.h"
 #include "ui/main/InstanceMark.h"
 #include "ui/main/KeyMarks.h"

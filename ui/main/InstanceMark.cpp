@@ -5,6 +5,7 @@
 
 #include "ui/kit/SApplication.h"
 #include "ui/kit/Text.h"
+#include "ui/kit/TrayHiding.h"
 
 namespace {
 
@@ -39,14 +40,7 @@ int ShowMarkedWindows(const std::wstring& name) {
             continue;
         }
         ++count;
-        if (window->isMinimized()) {
-            window->showNormal();
-        }
-        if (!window->isVisible()) {
-            window->show();
-        }
-        window->raise();
-        window->activateWindow();
+        kit::BringToFront(*window);
     }
     return count;
 }

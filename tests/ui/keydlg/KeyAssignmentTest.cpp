@@ -148,18 +148,13 @@ private slots:
         harness_->library.group = group;
         harness_->library.function = 1;
         std::wstring message;
-        RunOn(kKeyA, L"A", [&message](MacroRecordDlg& dialog) {
-            AnswerNextMessage(message);
-            Click(dialog, L"btnOK");
-            QVERIFY(!dialog.IsEnded());
-            Click(dialog, L"btnCancel");
-        });
-        QVERIFY(!message.empty());
+        RunOn(kKeyA, L"A", [&message](MacroRecordDlg& dialog) { ClickOk(dialog, message); });
         QVERIFY(!QFile::exists(RecordPath()));
         CoordKey key;
         picture_->GetKeyEntry(kKeyA, &key);
         QCOMPARE(key.checked, 0u);
         QCOMPARE(key.label, std::wstring());
+        QVERIFY2(!message.empty(), "OK was taken without a word");
     }
 
     // OK on a key that has a function, straight after opening, keeps that function, whatever
@@ -198,7 +193,9 @@ private slots:
             Click(dialog, L"btnCancel");
         });
         harness_->library.skcode = 0x70005;
-        RunOn(kKeyA, L"A", [](MacroRecordDlg& dialog) { Click(dialog, L"btnOK"); });
+        std::wstring refusal;
+        RunOn(kKeyA, L"A", [&refusal](MacroRecordDlg& dialog) { ClickOk(dialog, refusal); });
+        QCOMPARE(refusal, std::wstring());
         QCOMPARE(FileText(RecordPath()), assigned);
     }
 
@@ -259,6 +256,15 @@ private slots:
     }
 
 private:
+    // Clicks OK. Where OK is refused, the message is kept in `refusal` and the dialog cancelled,
+    // so that a test expecting otherwise fails rather than waits.
+    static void ClickOk(MacroRecordDlg& dialog, std::wstring& refusal) {
+        AnswerNextMessage(refusal, true);
+        Click(dialog, L"btnOK");
+        if (!dialog.IsEnded()) {
+            Click(dialog, L"btnCancel");
+        }
+    }
     static void Click(MacroRecordDlg& dialog, const wchar_t* name) {
         kit::Control* button = dialog.FindChildByName(name);
         QVERIFY(button);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QTest>
 
+#include "ScreenPicture.h"
 #include "TestMain.h"
 #include "app/AppConfig.h"
 #include "engine/Clock.h"
@@ -82,7 +83,7 @@ private slots:
         QCOMPARE(tabs->GetCurSel(), page);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        const QImage picture = dialog.grab().toImage();
+        const QImage picture = ScreenPicture(dialog);
         QVERIFY(!picture.isNull());
         const QString folder = qEnvironmentVariable("VHK_SCREENSHOT_DIR");
         if (!folder.isEmpty()) {

@@ -76,9 +76,12 @@ std::size_t KeyDlgHarness::RequestCount(uint32_t code) const {
     return count;
 }
 
-void AnswerNextMessage(std::wstring& text) {
-    QTimer::singleShot(0, [&text] {
+void AnswerNextMessage(std::wstring& text, bool mayNotCome) {
+    QTimer::singleShot(0, [&text, mayNotCome] {
         auto* box = dynamic_cast<kit::SHostDialog*>(QApplication::activeModalWidget());
+        if (mayNotCome && (!box || !box->FindChildByName(L"msgtext"))) {
+            return;
+        }
         QVERIFY2(box, "no message box");
         kit::Control* message = box->FindChildByName(L"msgtext");
         text = message ? message->GetWindowText() : L"<no text>";

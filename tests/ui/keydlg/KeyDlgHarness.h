@@ -70,5 +70,6 @@ private:
     std::unique_ptr<OpenDialog> dialog_;
 };
 
-// Once the next message box is up, keeps its text in `text` and answers it with OK.
-void AnswerNextMessage(std::wstring& text);
+// Once the next message box is up, keeps its text in `text` and answers it with OK. A box
+// that does not come is a failure unless it `mayNotCome`.
+void AnswerNextMessage(std::wstring& text, bool mayNotCome = false);

@@ -1,5 +1,6 @@
 // The key function dialog's initialisation, its event map, settings and results.
 #include <QFile>
+#include <QImage>
 #include <QTest>
 
 #include "KeyDlgHarness.h"
@@ -10,11 +11,26 @@
 #include "ui/kit/SCheckBox.h"
 #include "ui/kit/SComboBox.h"
 #include "ui/kit/SEdit.h"
+#include "ui/kit/SHeaderCtrl.h"
 #include "ui/kit/SMCListView.h"
 
 namespace {
 
 constexpr uint32_t kResume = MacroRecordDlg::kResumeRequest;
+
+// The pixels of a header section's picture that stand out from its background (taken near
+// its left edge, row by row, for a shaded one), its edges left out: the ink of its title and
+// of a sort indicator.
+int Ink(const QImage& section) {
+    int ink = 0;
+    for (int y = 0; y < section.height(); ++y) {
+        const int background = qGray(section.pixel(2, y));
+        for (int x = 2; x < section.width() - 2; ++x) {
+            ink += std::abs(qGray(section.pixel(x, y)) - background) > 40 ? 1 : 0;
+        }
+    }
+    return ink;
+}
 
 }  // namespace
 
@@ -252,6 +268,28 @@ private slots:
         harness_->Command(L"btnOK");
         QVERIFY(dialog.IsEnded());
         QCOMPARE(FindChoiceProblem(library, harness_->config), ChoiceProblem::None);
+    }
+
+    // Sorting by a column (which never reorders the steps) draws its indicator beside the
+    // title, never over it: the title's ink is all there after the click.
+    void aClickedColumnHeaderKeepsItsTitle() {
+        harness_->Open();
+        QVERIFY(QTest::qWaitForWindowExposed(&harness_->Dialog()));
+        kit::SHeaderCtrl* header = harness_->Find<kit::SMCListView>(L"key_info")->GetHeaderCtrl();
+        QCOMPARE(header->GetItemCount(), 4);
+        for (int column = 0; column < header->GetItemCount(); ++column) {
+            const QRect section = header->ItemRect(column);
+            const int before = Ink(header->grab(section).toImage());
+            QTest::mouseClick(header, Qt::LeftButton, {}, section.center());
+            QVERIFY(header->GetSortFlags()[column] != kit::SortFlag::None);
+            const int after = Ink(header->grab(section).toImage());
+            // The title alone, and the title beside the indicator.
+            QVERIFY2(before > 20 && after >= before,
+                     qPrintable(QString("column %1: %2 pixels of ink, %3 after the click")
+                                    .arg(column)
+                                    .arg(before)
+                                    .arg(after)));
+        }
     }
 
     void delayModeButtons() {
