@@ -30,20 +30,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 export QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled:
 unset WAYLAND_DISPLAY
 
-
 make_program_dir() {
     mkdir -p "$1"
     cp "$bin/vhidkey" "$bin/config.xml" "$1/"
     [ -d "$bin/driver" ] && ln -s "$bin/driver" "$1/driver"
 }
-
-# The visible top-level window of a process (any, for "") whose title matches, or nothing.
-find_window() {
-    xdotool search --all --onlyvisible ${1:+--pid "$1"} --name "$2" 2>/dev/null | head -1
-}
-has_window() { [ -n "$(find_window "$1" "$2")" ]; }
-no_window() { ! has_window "$1" "$2"; }
-wait_window() { until_true 10 has_window "$1" "$2" && find_window "$1" "$2"; }
 
 # geometry <window>: "x y width height" on the screen.
 geometry() {

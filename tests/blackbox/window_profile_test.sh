@@ -50,9 +50,6 @@ pids+=($pid)
 until_true 20 grep -q "vhidkey: running" "$work/app.log" ||
     { echo "the program did not start"; keep_logs=1; exit 1; }
 
-find_window() { xdotool search --all --onlyvisible ${1:+--pid "$1"} --name "$2" 2>/dev/null | head -1; }
-# Generous: the machine may be loaded, and nothing is measured here.
-wait_window() { until_true 30 test -n "$(find_window "$1" "$2")" && find_window "$1" "$2"; }
 active_profile() { "$app/vhidkey" --list-profiles | sed -n 's/^\* //p'; }
 active_is() { [ "$(active_profile)" = "$1" ]; }
 activate() { timeout 10 xdotool windowactivate --sync "$1"; }
@@ -116,7 +113,7 @@ else
     active_is Game || fail "a switch happened under the modal dialog: \"$(active_profile)\""
     activate "$dialog"
     timeout 10 xdotool key Escape
-    until_true 10 test -z "$(find_window "$pid" '^Key function')" ||
+    until_true 10 no_window "$pid" '^Key function' ||
         fail "Escape did not close the dialog"
     activate "$term"
     expect "the Term window after the dialog closed" Term

@@ -9,6 +9,16 @@ until_true() {
     "$@"
 }
 
+# The visible top-level window of a process (any, for "") whose title matches, or nothing.
+find_window() {
+    xdotool search --all --onlyvisible ${1:+--pid "$1"} --name "$2" 2>/dev/null | head -1
+}
+has_window() { [ -n "$(find_window "$1" "$2")" ]; }
+no_window() { ! has_window "$1" "$2"; }
+# Looks again until the window shows; generous, since the machine may be loaded (a sanitizer
+# build starts slowly) and nothing is measured here.
+wait_window() { until_true 30 has_window "$1" "$2" && find_window "$1" "$2"; }
+
 start_display() {
     Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
     pids+=($!)
