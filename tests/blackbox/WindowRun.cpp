@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 
 #include "app/AppConfig.h"
 #include "app/Startup.h"
@@ -96,49 +97,48 @@ void WindowRun::AnswerNextBox(const wchar_t* button) {
     timer->start(20);
 }
 
-void WindowRun::ChooseInNextMenu(int id, bool& ticked) {
+// Runs `act` on the next pop-up menu once it is open.
+static void WhenNextMenuOpens(std::function<void(QMenu&)> act) {
     auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, id, &ticked] {
+    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) {
             return;
         }
         timer->stop();
         timer->deleteLater();
-        for (QAction* action : menu->actions()) {
-            if (kit::SMenu::CommandOf(action) == id) {
-                ticked = action->isChecked();
-                menu->setActiveAction(action);
-            }
-        }
-        QTest::keyClick(menu, Qt::Key_Return);
+        act(*menu);
     });
     timer->start(20);
 }
 
-void WindowRun::ReadNextMenu(int id, QStringList& entries) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, id, &entries] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            return;
+void WindowRun::ChooseInNextMenu(int id, bool& ticked) {
+    WhenNextMenuOpens([id, &ticked](QMenu& menu) {
+        for (QAction* action : menu.actions()) {
+            if (kit::SMenu::CommandOf(action) == id) {
+                ticked = action->isChecked();
+                menu.setActiveAction(action);
+            }
         }
-        timer->stop();
-        timer->deleteLater();
-        for (QAction* action : menu->actions()) {
+        QTest::keyClick(&menu, Qt::Key_Return);
+    });
+}
+
+void WindowRun::ReadNextMenu(int id, QStringList& entries) {
+    WhenNextMenuOpens([id, &entries](QMenu& menu) {
+        for (QAction* action : menu.actions()) {
             if (!action->isSeparator()) {
                 entries << QString(action->isChecked() ? "*" : "") +
                                (action->isEnabled() ? "" : "-") + action->text();
             }
             if (id != 0 && kit::SMenu::CommandOf(action) == id) {
-                menu->setActiveAction(action);
+                menu.setActiveAction(action);
             }
         }
         if (id != 0) {
-            QTest::keyClick(menu, Qt::Key_Return);
+            QTest::keyClick(&menu, Qt::Key_Return);
         } else {
-            menu->close();
+            menu.close();
         }
     });
-    timer->start(20);
 }

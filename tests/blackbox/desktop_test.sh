@@ -8,27 +8,9 @@
 # A missing tool fails the test: a run that checks nothing must not pass.
 set -uo pipefail
 bin=$(cd "$1" && pwd)
-for tool in Xvfb openbox trayer xprop xwininfo xdotool; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
-work=$(mktemp -d /tmp/vhk-desktop.XXXXXX)
-pids=()
-keep_logs=0
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null
-        wait "${pids[i]}" 2>/dev/null
-    done
-    ((keep_logs)) || rm -rf "$work"
-}
-trap cleanup EXIT
 . "$(dirname "$0")/simulator.sh"
 . "$(dirname "$0")/x11_desktop.sh"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-# Qt finds no status notifier host on a bus and docks its icon the X11 way.
-export QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled:
-unset WAYLAND_DISPLAY
+begin_desktop_test vhk-desktop Xvfb openbox trayer xprop xwininfo xdotool
 
 make_program_dir() {
     mkdir -p "$1"

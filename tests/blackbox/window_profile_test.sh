@@ -5,30 +5,13 @@
 # the program is open nothing switches, and the next change of the active window decides again.
 # The active profile is read from the running program with --list-profiles.
 #   window_profile_test.sh <build/bin folder> <class_window tool>
-# Ends with 77 (skipped) when a tool is missing.
+# A missing tool fails the test: a run that checks nothing must not pass.
 set -uo pipefail
 bin=$(cd "$1" && pwd)
 class_window=$2
-for tool in Xvfb openbox xprop xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-work=$(mktemp -d /tmp/vhk-windows.XXXXXX)
-pids=()
-keep_logs=0
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null
-        wait "${pids[i]}" 2>/dev/null
-    done
-    ((keep_logs)) || rm -rf "$work"
-}
-trap cleanup EXIT
 . "$(dirname "$0")/simulator.sh"
 . "$(dirname "$0")/x11_desktop.sh"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-export QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled:
-unset WAYLAND_DISPLAY
+begin_desktop_test vhk-windows Xvfb openbox xprop xdotool
 
 start_display
 start_sim

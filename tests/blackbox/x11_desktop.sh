@@ -1,5 +1,35 @@
-# Sourced by the black-box scripts on an X desktop: start_display starts Xvfb with openbox as
-# its EWMH window manager, exports DISPLAY and adds both to $pids; files go to $work.
+# Sourced by the black-box scripts on an X desktop: begin_desktop_test sets up $work, $pids,
+# their clean-up and fail; start_display starts Xvfb with openbox as its EWMH window manager,
+# exports DISPLAY and adds both to $pids; files go to $work.
+
+# begin_desktop_test <work folder prefix> <tool...>: fails at once when a tool is missing (a
+# run that checks nothing must not pass); otherwise a private $work, removed at exit unless
+# keep_logs is set, and every process in $pids ended in reverse order.
+begin_desktop_test() {
+    local prefix=$1 tool
+    shift
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+    done
+    work=$(mktemp -d "/tmp/$prefix.XXXXXX")
+    pids=()
+    keep_logs=0
+    failures=0
+    trap cleanup EXIT
+    # Qt finds no status notifier host on a bus and docks its icon the X11 way.
+    export QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled:
+    unset WAYLAND_DISPLAY
+}
+
+cleanup() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null
+        wait "${pids[i]}" 2>/dev/null
+    done
+    ((keep_logs)) || rm -rf "$work"
+}
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # until <seconds> <command...>: true once the command succeeds.
 until_true() {
