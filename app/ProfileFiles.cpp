@@ -40,6 +40,12 @@ bool MirrorDataFile(const std::filesystem::path& from, const std::filesystem::pa
         return false;
     }
     if (bytes) {
+        // Most switches find the active profile's folder already holding its files: not
+        // writing them again saves a switch half its waits for the disk.
+        std::string unreadable;
+        if (ReadWhole(to / name, unreadable) == bytes) {
+            return true;
+        }
         if (!platform::WriteFileAtomically((to / name).string(), *bytes)) {
             failure = "cannot write " + (to / name).string();
             return false;

@@ -55,6 +55,7 @@ bool UhidNode::SendInput(const std::vector<uint8_t>& report) {
     uhid_event event;
     event.type = UHID_INPUT2;
     if (report.size() > sizeof event.u.input2.data) {
+        errno = EMSGSIZE;
         return false;
     }
     event.u.input2.size = static_cast<__u16>(report.size());
@@ -95,6 +96,9 @@ bool UhidNode::Send(const uhid_event& event, std::size_t length) {
     do {
         written = ::write(fd_.get(), &event, length);
     } while (written < 0 && errno == EINTR);
+    if (written >= 0 && written != static_cast<ssize_t>(length)) {
+        errno = EIO;  // a short write leaves errno as it was
+    }
     return written == static_cast<ssize_t>(length);
 }
 

@@ -34,6 +34,7 @@ public:
     bool Create(const UhidIdentity& identity);
     void Destroy();
 
+    // False when the kernel did not take the report; errno says why.
     bool SendInput(const std::vector<uint8_t>& report);
     // The next event; false when none could be read (EAGAIN on the non-blocking fd, or gone).
     bool Read(uhid_event& event);

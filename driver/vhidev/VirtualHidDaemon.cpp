@@ -114,9 +114,27 @@ void VirtualHidDaemon::ReleaseAll() {
 
 void VirtualHidDaemon::Send(const std::vector<drivercore::VirtualInputReports::Report>& inputs) {
     for (const auto& input : inputs) {
-        if (!input_.SendInput(input)) {
+        const bool sent = input_.SendInput(input);
+        if (!sent) {
             reports_.Forget();
         }
+        TraceInputRefusals(sent);
+    }
+}
+
+// A device that refuses one report refuses the next ones as well: the trace says when the
+// refusals begin and when they end, not once a key.
+void VirtualHidDaemon::TraceInputRefusals(bool sent) {
+    const bool refused = !sent;
+    if (refused == inputRefused_) {
+        return;
+    }
+    inputRefused_ = refused;
+    if (inputRefused_) {
+        platform::Trace("vhidev: the input device refuses reports (%s); keys are lost\n",
+                        std::strerror(errno));
+    } else {
+        platform::Trace("vhidev: the input device takes reports again\n");
     }
 }
 

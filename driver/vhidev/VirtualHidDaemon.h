@@ -27,11 +27,13 @@ private:
     void AnswerFeatureRequest(drivercore::UhidNode& node, const uhid_event& event);
     void ReleaseAll();
     void Send(const std::vector<drivercore::VirtualInputReports::Report>& inputs);
+    void TraceInputRefusals(bool sent);
 
     drivercore::EventLoop& loop_;
     drivercore::UhidNode control_;
     drivercore::UhidNode input_;
     drivercore::VirtualInputReports reports_;  // what went out on input_
+    bool inputRefused_ = false;
 };
 
 }  // namespace vhidev

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <pugixml.hpp>
 
 #include "app/ProfileName.h"
@@ -83,6 +84,30 @@ TEST_F(ProfileStoreTest, ASwitchKeepsTheTopFilesAndPutsTheOthersOnTop) {
     ASSERT_EQ(store_.Switch(L"Profile 1"), ProfileError::kNone);
     EXPECT_EQ(Read(folder_.path()), Tagged("edited"));
     EXPECT_EQ(Read(store_.FolderOf(L"Game")), Tagged("game"));
+}
+
+// Files the folder already holds are left alone, so a switch waits for the disk only for
+// what changed; a file that changed is still kept.
+TEST_F(ProfileStoreTest, ASwitchRewritesOnlyTheFilesThatChanged) {
+    ASSERT_EQ(store_.Add(L"Game"), ProfileError::kNone);
+    const auto inode = [this](const char* file) {
+        struct stat info {};
+        EXPECT_EQ(::stat((store_.FolderOf(L"Profile 1") / file).c_str(), &info), 0) << file;
+        return info.st_ino;
+    };
+    std::vector<ino_t> before;
+    for (const char* file : kProfileDataFiles) {
+        before.push_back(inode(file));
+    }
+    Contents edited = Tagged("first");
+    edited[1] = "<edited/>";
+    Write(folder_.path(), edited);
+
+    ASSERT_EQ(store_.Switch(L"Game"), ProfileError::kNone);
+    EXPECT_EQ(Read(store_.FolderOf(L"Profile 1")), edited);
+    for (std::size_t i = 0; i < kProfileDataFiles.size(); ++i) {
+        EXPECT_EQ(inode(kProfileDataFiles[i]) == before[i], i != 1) << kProfileDataFiles[i];
+    }
 }
 
 TEST_F(ProfileStoreTest, ANewProfileHasNoFilesSoItsTablesStartAtTheirDefaults) {

@@ -24,6 +24,18 @@ protected:
         return last == writes.rend() ? std::vector<uint8_t>{} : last->bytes;
     }
 
+    // False when the device still counted as stalled after a (generous) limit.
+    bool CaughtUp() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (device_.Stalled()) {
+            if (std::chrono::steady_clock::now() > limit) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
     std::shared_ptr<WriteLog> log_ = std::make_shared<WriteLog>();
     VHidev device_;
 };
@@ -153,16 +165,35 @@ TEST_F(VHidevTest, AStalledDeviceCostsOneWriteLimitAndThenGetsTheCurrentState) {
               std::chrono::milliseconds(VHidev::kWriteLimitMs));
     const std::size_t before = log_->Count();
     log_->SetStalled(false);
-    ASSERT_TRUE(log_->WaitForCount(before + 4));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(CaughtUp());
     const auto writes = log_->Writes();
-    ASSERT_EQ(writes.size(), before + 4);
-    EXPECT_EQ(writes[before].bytes, KeyboardReport({0x06}));
-    EXPECT_EQ(writes[before + 1].bytes, Report({5, 2}));
-    EXPECT_EQ(writes[before + 2].bytes, Report({5, 3, 0xE9, 0}));
-    EXPECT_EQ(writes[before + 3].bytes, Report({5, 4}));
+    // A catch-up that took the state while the taps above were still being made gave the
+    // device that state first and then went round again: the last four reports are the state.
+    ASSERT_GE(writes.size(), before + 4);
+    const std::size_t current = writes.size() - 4;
+    EXPECT_EQ(writes[current].bytes, KeyboardReport({0x06}));
+    EXPECT_EQ(writes[current + 1].bytes, Report({5, 2}));
+    EXPECT_EQ(writes[current + 2].bytes, Report({5, 3, 0xE9, 0}));
+    EXPECT_EQ(writes[current + 3].bytes, Report({5, 4}));
+    for (std::size_t i = before; i < writes.size(); ++i) {
+        EXPECT_FALSE(writes[i].IsKeyboard() && writes[i].Holds(0x04)) << "report " << i;
+    }
     EXPECT_TRUE(device_.SendUsage(0x07, 0x06, false));  // and written at once again
     EXPECT_EQ(Last(), Report({5, 1}));
+}
+
+// The catch-up's own write may wait for the device with a state that changes meanwhile; the
+// change still reaches the device, so keys released then are not left held.
+TEST_F(VHidevTest, ChangesMadeWhileTheCatchUpWaitsReachTheDevice) {
+    device_.SendUsage(0x07, 0x05, true);
+    log_->SetStalled(true);
+    EXPECT_FALSE(device_.SendUsage(0x07, 0x06, true));
+    ASSERT_TRUE(log_->WaitForWaitingWrite());  // the catch-up's, holding both keys
+    device_.SendUsage(0x07, 0x05, false);
+    device_.SendUsage(0x07, 0x06, false);
+    log_->SetStalled(false);
+    ASSERT_TRUE(CaughtUp());
+    EXPECT_TRUE(log_->NothingHeld());
 }
 
 TEST_F(VHidevTest, WriteReportPlacesThePayloadAfterTheSubReportId) {

@@ -14,7 +14,7 @@ void WriteLog::Add(const uint8_t* data, std::size_t length) {
         std::lock_guard lock(mutex_);
         writes_.push_back(std::move(write));
     }
-    added_.notify_all();
+    changed_.notify_all();
 }
 
 std::vector<RecordedWrite> WriteLog::Writes() const {
@@ -29,7 +29,7 @@ std::size_t WriteLog::Count() const {
 
 bool WriteLog::WaitForCount(std::size_t count, std::chrono::milliseconds limit) const {
     std::unique_lock lock(mutex_);
-    return added_.wait_for(lock, limit, [&] { return writes_.size() >= count; });
+    return changed_.wait_for(lock, limit, [&] { return writes_.size() >= count; });
 }
 
 bool WriteLog::NothingHeld() const {
@@ -66,8 +66,17 @@ void WriteLog::SetStalled(bool stalled) {
 
 bool WriteLog::AwaitTaking(int timeoutMs) const {
     std::unique_lock lock(mutex_);
-    return taking_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                            [this] { return !stalled_; });
+    ++waitingWrites_;
+    changed_.notify_all();
+    const bool taking =
+        taking_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !stalled_; });
+    --waitingWrites_;
+    return taking;
+}
+
+bool WriteLog::WaitForWaitingWrite(std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [this] { return waitingWrites_ > 0; });
 }
 
 int RecordingHidHandle::Write(const uint8_t* data, std::size_t length, int timeoutMs) {

@@ -45,15 +45,18 @@ public:
     void SetStalled(bool stalled);
     // False when the device was still stalled after `timeoutMs`.
     bool AwaitTaking(int timeoutMs) const;
+    // False when no write came to wait for a stalled device within the (generous) limit.
+    bool WaitForWaitingWrite(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
 private:
     IClock& clock_;
     mutable std::mutex mutex_;
-    mutable std::condition_variable added_;
+    mutable std::condition_variable changed_;
     mutable std::condition_variable taking_;
     std::vector<RecordedWrite> writes_;
     bool failing_ = false;
     bool stalled_ = false;
+    mutable int waitingWrites_ = 0;
 };
 
 // A virtual device handle that records into a WriteLog the test keeps.
