@@ -148,7 +148,8 @@ TEST_F(VHidevTest, FailedWriteKeepsTheChangeForTheNextWrite) {
 
 // A device that stops taking reports costs the caller one write limit; the changes after it
 // are kept without waiting, and once the device takes reports again it is given the state as
-// it stands: the released key is not held, the keys tapped meanwhile are not replayed.
+// it stands: the released key is not held, and the ten taps made meanwhile are not replayed
+// (at most one state the keys really passed through on the way comes first).
 TEST_F(VHidevTest, AStalledDeviceCostsOneWriteLimitAndThenGetsTheCurrentState) {
     device_.SendUsage(0x07, 0x04, true);
     device_.SendUsage(0x0C, 0xE9, true);
@@ -170,6 +171,7 @@ TEST_F(VHidevTest, AStalledDeviceCostsOneWriteLimitAndThenGetsTheCurrentState) {
     // A catch-up that took the state while the taps above were still being made gave the
     // device that state first and then went round again: the last four reports are the state.
     ASSERT_GE(writes.size(), before + 4);
+    EXPECT_LE(writes.size(), before + 8);
     const std::size_t current = writes.size() - 4;
     EXPECT_EQ(writes[current].bytes, KeyboardReport({0x06}));
     EXPECT_EQ(writes[current + 1].bytes, Report({5, 2}));
