@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (only those missing), then configures and
-# builds one build tree. Usage: scripts/setup.sh <build-dir> [cmake options...]
+# builds one build tree (only the target VHK_TARGET names, when set).
+# Usage: scripts/setup.sh <build-dir> [cmake options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,4 +14,4 @@ shift || true
 # the hash of debug builds, so another checkout or build tree hits the cache.
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
+cmake --build "$build_dir" -j "$(nproc)" ${VHK_TARGET:+--target "$VHK_TARGET"}
