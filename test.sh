@@ -30,7 +30,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     ctest --test-dir build-asan "${ctest_args[@]}"
 
 echo "== ThreadSanitizer build (threaded tests)"
-VHK_TARGET=vhk_threaded_tests scripts/setup.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DVHK_SANITIZER=thread -DVHK_BUILD_UI=OFF
+VHK_TARGET=vhk_threaded_tests \
+    scripts/setup.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DVHK_SANITIZER=thread -DVHK_BUILD_UI=OFF
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build-tsan -L threaded "${ctest_args[@]}" --no-tests=ignore
 

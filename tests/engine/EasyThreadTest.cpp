@@ -6,24 +6,12 @@
 #include <chrono>
 #include <thread>
 
+#include "Eventually.h"
 #include "TestClocks.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Waits (generously) for a condition another thread makes true.
-template <class Predicate>
-bool Eventually(Predicate predicate) {
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // A run callback owner that counts its calls and can end the worker after a number of calls.
 struct Worker {

@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Eventually.h"
 #include "FakeFilterPeer.h"
 #include "TempVhidRoot.h"
 #include "TestClocks.h"
@@ -338,17 +339,6 @@ std::size_t TracesWith(const fakes::TraceCapture& traces, const std::string& tex
     return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
         return line.find(text) != std::string::npos;
     });
-}
-
-bool Eventually(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
 }
 
 // The channel's clock stands still unless the test moves it, so every reconnection that comes

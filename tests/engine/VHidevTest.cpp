@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "Eventually.h"
 #include "WriteLog.h"
 
 namespace {
@@ -26,14 +27,7 @@ protected:
 
     // False when the device still counted as stalled after a (generous) limit.
     bool CaughtUp() {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (device_.Stalled()) {
-            if (std::chrono::steady_clock::now() > limit) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return Eventually([this] { return !device_.Stalled(); });
     }
 
     std::shared_ptr<WriteLog> log_ = std::make_shared<WriteLog>();
@@ -138,11 +132,7 @@ TEST_F(VHidevTest, FailedWriteKeepsTheChangeForTheNextWrite) {
     EXPECT_FALSE(device_.SendUsage(0x07, 0x04, true));
     log_->SetFailing(false);
     device_.SendUsage(0x07, 0x05, true);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (LastKeyboard() != KeyboardReport({0x04, 0x05}) &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    Eventually([this] { return LastKeyboard() == KeyboardReport({0x04, 0x05}); });
     EXPECT_EQ(LastKeyboard(), KeyboardReport({0x04, 0x05}));
 }
 
