@@ -19,11 +19,17 @@ ProfileError SwitchProfile(ProfileStore& store, IProfileTarget& target, const st
     }
     const auto requested = std::chrono::steady_clock::now();
     target.ReleaseKeys();
-    if (const ProfileError error = store.Switch(name, reason); error != ProfileError::kNone) {
+    const ProfileError error = store.Switch(name, reason);
+    if (error == ProfileError::kNone) {
+        target.ReloadTables();
+        target.SendKeyList();
+    }
+    // Keys pressed meanwhile acted under the old assignments; nothing they started may
+    // outlive them.
+    target.HandOver();
+    if (error != ProfileError::kNone) {
         return error;
     }
-    target.ReloadTables();
-    target.SendKeyList();
     const auto listed = std::chrono::steady_clock::now();
     target.ShowProfile();
     // Read by the benchmark: keys typed right after a switch depend on this time.

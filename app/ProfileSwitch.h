@@ -13,19 +13,24 @@ public:
     // then.
     virtual bool Busy() const = 0;
     // A playing macro stops with its keys released, and every re-mapped key held now is let
-    // go: their releases belong to the old assignments.
+    // go. Until HandOver, keys act under the old assignments: the filter driver still
+    // withholds the old profile's keys and no others.
     virtual void ReleaseKeys() = 0;
     // The tables read the new top files.
     virtual void ReloadTables() = 0;
     // The filter driver gets the new list of re-assigned keys.
     virtual void SendKeyList() = 0;
+    // Keys act under the assignments now in place, the new ones or, after a switch that
+    // failed, the old ones: a macro the old ones started during the switch stops, and every
+    // key they hold is let go.
+    virtual void HandOver() = 0;
     // The window shows the new profile and its key marks; its lighting goes to the keyboard.
     virtual void ShowProfile() = 0;
 };
 
 // Switches the running program to the profile `name`: the keys held are released, the files
-// switched, the tables reloaded, the key list sent (first, since keys are typed at once), then
-// the lighting. The virtual device stays. Switching to the active profile only records the
-// choice.
+// switched, the tables reloaded, the key list sent (first, since keys are typed at once), the
+// keys handed over to the new assignments, then the lighting. The virtual device stays. Switching
+// to the active profile only records the choice.
 ProfileError SwitchProfile(ProfileStore& store, IProfileTarget& target, const std::wstring& name,
                            ProfileStore::Reason reason);

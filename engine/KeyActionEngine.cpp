@@ -64,13 +64,29 @@ void KeyActionEngine::OnFilterLinkLost() {
 }
 
 void KeyActionEngine::ReleaseHeldKeys() {
+    std::lock_guard lock(eventMutex_);
+    ReleaseHeldLocked();
+}
+
+void KeyActionEngine::BeginProfileSwitch() {
+    std::lock_guard lock(eventMutex_);
+    ReleaseHeldLocked();
+    switchingFrom_ = table_.Records();
+}
+
+void KeyActionEngine::FinishProfileSwitch() {
+    std::lock_guard lock(eventMutex_);
+    switchingFrom_.reset();
+    ReleaseHeldLocked();
+}
+
+void KeyActionEngine::ReleaseHeldLocked() {
     StopPlayer();
     {
         // A stop rule of modes 5 and 6 that has not fired would swallow the next press.
         ThreadLock lock(player_);
         currentRecord_.play = 0;
     }
-    std::lock_guard lock(heldMutex_);
     for (const auto& [source, sent] : heldRemaps_) {
         for (const uint32_t code : sent) {
             SendCode(output_, code, false);
@@ -94,6 +110,7 @@ bool KeyActionEngine::PlayerRunning() const {
 
 int32_t KeyActionEngine::OnFilterKeyEvent(uint16_t usagePage, uint16_t usage, bool pressed) {
     const uint32_t code = static_cast<uint32_t>(usagePage) << 16 | usage;
+    std::lock_guard lock(eventMutex_);
     if (ApplyStopRule(code, pressed)) {
         return 0;
     }
@@ -103,7 +120,7 @@ int32_t KeyActionEngine::OnFilterKeyEvent(uint16_t usagePage, uint16_t usage, bo
         return 0;
     }
     std::vector<uint32_t> sent;
-    for (const KeyRecord& record : table_.Records()) {
+    for (const KeyRecord& record : switchingFrom_ ? *switchingFrom_ : table_.Records()) {
         if (record.code == code) {
             if (const uint32_t sentCode = Perform(record, pressed)) {
                 sent.push_back(sentCode);
@@ -117,7 +134,6 @@ int32_t KeyActionEngine::OnFilterKeyEvent(uint16_t usagePage, uint16_t usage, bo
 }
 
 void KeyActionEngine::PressRemapped(uint32_t code, const std::vector<uint32_t>& sent) {
-    std::lock_guard lock(heldMutex_);
     std::vector<uint32_t>& held = heldRemaps_[code];
     // A repeated press after the record changed: what the first press sent must not stay held.
     for (const uint32_t old : held) {
@@ -129,7 +145,6 @@ void KeyActionEngine::PressRemapped(uint32_t code, const std::vector<uint32_t>& 
 }
 
 bool KeyActionEngine::ReleaseRemapped(uint32_t code) {
-    std::lock_guard lock(heldMutex_);
     const auto it = heldRemaps_.find(code);
     if (it == heldRemaps_.end()) {
         return false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "engine/Clock.h"
@@ -19,6 +20,11 @@
 // A re-mapped key's release undoes exactly what its press sent, whatever happened to the
 // key's record in between. When the link to the filter driver is lost, the running macro
 // stops and every key the engine holds is let go: their releases will not come.
+//
+// A profile switch replaces the records and, a moment later, the driver's list. Between the
+// two the driver still withholds the old profile's keys, so the engine acts on the old records
+// until the switch hands over; the hand-over stops whatever they started and lets go of what
+// they hold, at one point no key event falls into.
 class KeyActionEngine : private HidUsbFilter::IFilterLinkListener {
 public:
     // Play modes of a KeyRecord.
@@ -55,9 +61,18 @@ public:
     // events away from the engine (the key function dialog's observer consumes them, so the
     // releases of keys held now would never arrive); also run when the filter link is lost.
     void ReleaseHeldKeys();
+    // A profile switch begins: as ReleaseHeldKeys, and key events keep acting on the records
+    // of now until FinishProfileSwitch, whatever the table is given meanwhile.
+    void BeginProfileSwitch();
+    // Key events act on the table's records again (the new profile's, once the new list went
+    // to the driver); what the old records started meanwhile stops, and what they hold is
+    // let go, under the same lock as the key events.
+    void FinishProfileSwitch();
 
 private:
     void OnFilterLinkLost() override;
+    // ReleaseHeldKeys with eventMutex_ held.
+    void ReleaseHeldLocked();
     // Re-mapped keys: on a press remembers what was sent for the source key, on a release
     // sends the release of exactly that. False for a release with nothing remembered.
     void PressRemapped(uint32_t code, const std::vector<uint32_t>& sent);
@@ -76,9 +91,14 @@ private:
     VHidev& output_;
     FilterChannel& channel_;
     EasyThread player_;
-    // Source key code -> the codes its press sent, until its release.
-    std::mutex heldMutex_;
+    // Held for each key event and for each release of everything held, so a release never
+    // falls into the middle of an event that is about to start a macro or press a key. Taken
+    // after the channel's observer list mutex, before the player's lock and the output's.
+    std::mutex eventMutex_;
+    // Source key code -> the codes its press sent, until its release. Under eventMutex_.
     std::map<uint32_t, std::vector<uint32_t>> heldRemaps_;
+    // The records key events act on while a profile switch runs. Under eventMutex_.
+    std::optional<KeyRecordList> switchingFrom_;
     // The copy of the record the player plays or played last; replaced under the player's Lock.
     KeyRecord currentRecord_;
 };

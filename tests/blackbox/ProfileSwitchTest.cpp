@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,48 @@ int Presses(const ProgramRun& run, const std::string& name) {
     return count;
 }
 
+// Where a record of the simulator stands: its sequence number (one count over all its
+// channels) and its time in milliseconds.
+struct Stamp {
+    int64_t seq = 0;
+    int64_t t = 0;
+};
+
+// The records of the simulator's `channel` ("virtual", "filter") after `afterSeq` that hold
+// every one of `parts`.
+std::vector<Stamp> Records(const ProgramRun& run, const std::string& channel,
+                           const std::vector<std::string>& parts, int64_t afterSeq = 0) {
+    static const std::regex stampPattern(R"re("seq":(\d+),"t":(\d+))re");
+    std::vector<Stamp> stamps;
+    for (const std::string& line :
+         run.Control("read " + channel).value_or(std::vector<std::string>{})) {
+        std::smatch match;
+        if (!std::regex_search(line, match, stampPattern) || std::stoll(match[1]) <= afterSeq) {
+            continue;
+        }
+        if (std::all_of(parts.begin(), parts.end(), [&line](const std::string& part) {
+                return line.find(part) != std::string::npos;
+            })) {
+            stamps.push_back({std::stoll(match[1]), std::stoll(match[2])});
+        }
+    }
+    return stamps;
+}
+
+// A macro library big enough that reading it keeps a switch going for a good while.
+std::string LargeLibrary() {
+    std::string file = "<?xml version=\"1.0\"?>\n<macro>\n";
+    for (int group = 0; group < 3000; ++group) {
+        file += "<group name=\"g" + std::to_string(group) + "\">";
+        for (int step = 0; step < 100; ++step) {
+            file += "<item code=\"4\" state=\"" + std::to_string(step % 2) +
+                    "\" delay=\"10\" name=\"A\"/>";
+        }
+        file += "</group>\n";
+    }
+    return file + "</macro>\n";
+}
+
 std::vector<KeyboardRecord> SetFeaturesAfter(const ProgramRun& run, int64_t seq) {
     std::vector<KeyboardRecord> sets;
     for (const KeyboardRecord& record : run.KeyboardRecords()) {
@@ -138,6 +181,59 @@ TEST(ProfileSwitchTest, HeldKeysAndAPlayingMacroEndAndTheNewProfileTakesOver) {
     EXPECT_TRUE(std::regex_match(sets[1].bytes, std::regex("07 ff ff 20 00 00 [0-9a-f]5 00")))
         << sets[1].bytes;
     EXPECT_GE(sets[1].t - sets[0].t, 99);
+}
+
+// A toggled macro started while a switch runs belongs to the old profile, which the switch
+// ends: once the new profile is in place nothing plays and nothing is held. The switch is
+// made long by the new profile's large macro library; its start shows as the release of the
+// re-mapped key held before it.
+TEST(ProfileSwitchTest, MacroStartedDuringTheSwitchEndsWithIt) {
+    ProgramRun run;
+    ASSERT_TRUE(run.WriteDataFile("record.xml", kWorkRecords));
+    ASSERT_TRUE(run.StartSimulator());
+    ASSERT_TRUE(run.StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return SetFeaturesAfter(run, 0).size() >= 4; }))
+        << run.ProgramErrors();
+    const fs::path game = fs::path(run.DataFolder()) / "profiles" / "Game";
+    fs::create_directories(game);
+    std::ofstream(game / "record.xml") << kGameRecords;
+    std::ofstream(game / "macro.xml") << LargeLibrary();
+
+    ASSERT_TRUE(run.Control("press F5"));
+    ASSERT_TRUE(WaitFor([&] { return HeldOnVirtual(run) == std::vector<std::string>{"B"}; }));
+    blackbox::ProgramRun::CommandRun switched;
+    std::thread command([&] { switched = run.RunCommand({"--profile", "Game"}); });
+    const bool started = WaitFor([&] { return HeldOnVirtual(run).empty(); });
+    const bool tapped = started && run.Control("tap F6");
+    command.join();
+    ASSERT_TRUE(started && tapped) << run.ProgramErrors();
+    ASSERT_EQ(switched.exitCode, 0) << switched.err << run.ProgramErrors();
+    ASSERT_TRUE(run.Control("release F5"));
+
+    // The tap fell inside the switch: its press came before the new list.
+    const auto taps = Records(run, "filter", {"\"withheld\"", "\"F6\"", "\"down\":true"});
+    ASSERT_EQ(taps.size(), 1u);
+    ASSERT_FALSE(Records(run, "filter", {"\"code\":\"0x22a000\""}, taps[0].seq).empty())
+        << "the switch ended before the tap; a larger library makes it last longer\n"
+        << run.ProgramErrors();
+
+    // The new profile's F5 gives D, again and again until the simulator's clock moved on
+    // 300 ms: the old macro would have pressed C five times by then.
+    const std::vector<std::string> pressedD{"\"name\":\"D\",\"down\":true"};
+    ASSERT_TRUE(run.Control("tap F5"));
+    ASSERT_TRUE(WaitFor([&] { return !Records(run, "virtual", pressedD).empty(); }));
+    const Stamp handedOver = Records(run, "virtual", pressedD).front();
+    ASSERT_TRUE(WaitFor([&] {
+        const auto later = Records(run, "virtual", pressedD, handedOver.seq);
+        if (!later.empty() && later.back().t - handedOver.t >= 300) {
+            return true;
+        }
+        run.Control("tap F5");
+        return false;
+    }));
+    EXPECT_TRUE(Records(run, "virtual", {"\"name\":\"C\",\"down\":true"}, handedOver.seq).empty())
+        << "the old profile's macro plays on";
+    EXPECT_TRUE(WaitFor([&] { return HeldOnVirtual(run).empty(); }));
 }
 
 }  // namespace

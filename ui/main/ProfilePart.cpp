@@ -150,7 +150,7 @@ bool ProfilePart::Busy() const {
 }
 
 void ProfilePart::ReleaseKeys() {
-    context_.engine.ReleaseHeldKeys();
+    context_.engine.BeginProfileSwitch();
 }
 
 void ProfilePart::ReloadTables() {
@@ -159,6 +159,10 @@ void ProfilePart::ReloadTables() {
 
 void ProfilePart::SendKeyList() {
     context_.engine.UpdateFilterKeys();
+}
+
+void ProfilePart::HandOver() {
+    context_.engine.FinishProfileSwitch();
 }
 
 void ProfilePart::ShowProfile() {

@@ -51,6 +51,7 @@ private:
     void ReleaseKeys() override;
     void ReloadTables() override;
     void SendKeyList() override;
+    void HandOver() override;
     void ShowProfile() override;
 
     void FillList();
