@@ -136,13 +136,10 @@ void FilterDaemon::TryGrab(Source& source) {
     }
     source.mirror = MirrorFor(source.evdev);
     if (!source.mirror) {
-        platform::Trace("vhidflt: cannot create the pass-through device of %s\n",
-                        source.evdev.path().c_str());
-        source.evdev.Release();
+        source.evdev.Release();  // the mirror said why
         return;
     }
-    source.filter =
-        std::make_unique<PassThroughFilter>(server_.driver(), *source.mirror, source.evdev);
+    source.filter = std::make_unique<PassThroughFilter>(server_.driver(), *source.mirror);
     source.grabbed = true;
 }
 

@@ -2,22 +2,18 @@
 
 #include <linux/input-event-codes.h>
 
-#include <vector>
-
 #include "driver/vhidflt/KeyUsage.h"
 
 namespace vhidflt {
 
 void PassThroughFilter::OnEvent(uint16_t type, uint16_t code, int32_t value) {
     if (type == EV_SYN && code == SYN_DROPPED) {
-        dropping_ = true;
+        resyncing_ = true;
         scan_.reset();
         return;
     }
-    if (dropping_) {
-        if (type == EV_SYN && code == SYN_REPORT) {
-            Resync();
-        }
+    if (resyncing_) {
+        OnChangeMissed(type, code, value);
         return;
     }
     switch (type) {
@@ -75,19 +71,13 @@ void PassThroughFilter::ReleaseAll() {
 
 // A key that went down meanwhile and is still held stays unseen: a late press would be a
 // keystroke the user never saw happen. Its release, when it comes, finds nothing to undo.
-void PassThroughFilter::Resync() {
-    dropping_ = false;
-    const std::bitset<KEY_CNT> held = node_.HeldKeys();
-    std::vector<uint16_t> released;
-    for (const auto& [key, code] : down_) {
-        if (key >= held.size() || !held[key]) {
-            released.push_back(key);
-        }
+void PassThroughFilter::OnChangeMissed(uint16_t type, uint16_t code, int32_t value) {
+    if (type == EV_KEY && value == 0 && down_.count(code) != 0) {
+        OnKey(code, 0);
+    } else if (type == EV_SYN && code == SYN_REPORT) {
+        resyncing_ = false;
+        EndFrame();
     }
-    for (const uint16_t key : released) {
-        OnKey(key, 0);
-    }
-    EndFrame();
 }
 
 void PassThroughFilter::Pass(uint16_t type, uint16_t code, int32_t value) {

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "driver/core/FilterDriver.h"
-#include "driver/vhidflt/HeldKeys.h"
 
 namespace vhidflt {
 
@@ -22,13 +21,13 @@ public:
 // with its HID key code (from MSC_SCAN, else from the key code table) and goes on to the sink
 // unless the logic withholds it. Key repeats are dropped: the pass-through device repeats by
 // itself, and only keys it was given. Other events (pointer motion, say) pass as they are.
-// When the kernel dropped events (SYN_DROPPED), the rest of that frame is dropped too, and at
-// its end every key the node no longer holds comes up, so that no lost release leaves a key
-// down in the system or in a client.
+// When the kernel dropped events, SYN_DROPPED is followed by the changes the lost events made
+// (libevdev's list, see DrainEvents) up to a SYN_REPORT: of those, every key that came up
+// comes up here too, so that no lost release leaves a key down in the system or in a client.
 class PassThroughFilter {
 public:
-    PassThroughFilter(drivercore::FilterDriver& driver, IEventSink& sink, const IHeldKeys& node)
-        : driver_(driver), sink_(sink), node_(node) {}
+    PassThroughFilter(drivercore::FilterDriver& driver, IEventSink& sink)
+        : driver_(driver), sink_(sink) {}
 
     void OnEvent(uint16_t type, uint16_t code, int32_t value);
     // The node went away or the daemon stops: every key still down on it comes up, so that
@@ -39,12 +38,11 @@ private:
     void OnKey(uint16_t key, int32_t value);
     void Pass(uint16_t type, uint16_t code, int32_t value);
     void EndFrame();
-    void Resync();
+    void OnChangeMissed(uint16_t type, uint16_t code, int32_t value);
 
     drivercore::FilterDriver& driver_;
     IEventSink& sink_;
-    const IHeldKeys& node_;
-    bool dropping_ = false;        // from SYN_DROPPED to the end of the frame
+    bool resyncing_ = false;       // from SYN_DROPPED to the end of the changes missed
     std::optional<int32_t> scan_;  // MSC_SCAN of the frame, for the key that follows it
     bool framePassed_ = false;
     std::map<uint16_t, uint32_t> down_;  // evdev key -> HID key code of its press

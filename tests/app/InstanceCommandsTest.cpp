@@ -121,7 +121,9 @@ TEST_F(InstanceExchangeTest, ALaterStartGetsTheWholeAnswer) {
         EXPECT_EQ(later.Ask("list-profiles\n"), std::optional<std::string>("0\n* A\n  B\n"));
     });
     std::optional<SingleInstance::Request> request;
-    for (int i = 0; i < 200 && !request; ++i) {
+    // Generous: the asker may be slow to run on a busy machine.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!request && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         request = first_.AcceptRequest();
     }

@@ -55,6 +55,14 @@ TEST(FilterSharingTest, APausedProgramCatchesUpWithNothingHeld) {
     ASSERT_TRUE(run.Control("release A"));
     ASSERT_TRUE(Type(run, {"C", "D"}, 150, 25));
     ASSERT_TRUE(run.SignalProgram(SIGCONT));
+    // Everything has come out once B is up and C and D show in full, however long the
+    // catching up takes; then nothing more may come.
+    EXPECT_TRUE(WaitFor([&] {
+        const auto system = Records(run, "system");
+        return CountStrokes(Records(run, "virtual"), kVirtualB) == Strokes{1, 1} &&
+               CountStrokes(system, kSystemC) == Strokes{76, 76} &&
+               CountStrokes(system, kSystemD) == Strokes{75, 75};
+    }));
     ASSERT_TRUE(Settled(run));
 
     const Strokes b = CountStrokes(Records(run, "virtual"), kVirtualB);

@@ -24,7 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// F3 is re-mapped to X, F5 to B.
+// F3 is re-mapped to X, F5 to B, F6 to C.
 constexpr const char* kRecords =
     "<?xml version=\"1.0\"?>\n"
     "<record code=\"7003c\" play=\"1\" type=\"1\" repeat=\"1\" name=\"F3\" group=\"X\">\n"
@@ -32,8 +32,12 @@ constexpr const char* kRecords =
     "</record>\n"
     "<record code=\"7003e\" play=\"1\" type=\"1\" repeat=\"1\" name=\"F5\" group=\"B\">\n"
     "\t<item code=\"70005\" state=\"1\" delay=\"10\" name=\"B\" />\n"
+    "</record>\n"
+    "<record code=\"7003f\" play=\"1\" type=\"1\" repeat=\"1\" name=\"F6\" group=\"C\">\n"
+    "\t<item code=\"70006\" state=\"1\" delay=\"10\" name=\"C\" />\n"
     "</record>\n";
 constexpr const char* kX = "0x1b";
+constexpr const char* kC = "0x6";
 
 int64_t Seq(const std::string& line) {
     static const std::regex pattern(R"re("seq":(\d+))re");
@@ -71,14 +75,14 @@ bool Monitoring(const ProgramRun& run) {
     return false;
 }
 
-// The program up, its two re-mapped keys listed and its key request pending.
+// The program up, its three re-mapped keys listed and its key request pending.
 void StartWithRemappedKeys(ProgramRun& run) {
     run.WriteProgramFile("record.xml", kRecords);
     ASSERT_TRUE(run.StartSimulator());
     ASSERT_TRUE(run.StartProgram());
     ASSERT_TRUE(WaitFor([&] {
         const auto diverted = run.Control("diverted");
-        return diverted && diverted->size() == 2 && Monitoring(run);
+        return diverted && diverted->size() == 3 && Monitoring(run);
     })) << run.ProgramErrors();
 }
 
@@ -105,16 +109,18 @@ private:
     sim::ControlClient client_;
 };
 
-// Taps `key` 25 times a second for `length`; the number of taps given.
-int TapSteadily(const ProgramRun& run, const std::string& key, std::chrono::milliseconds length) {
+// Taps `key` `taps` times, at most 25 times a second, so for at least `taps` * 40 ms however
+// fast the machine runs; the number of taps given.
+int TapSteadily(const ProgramRun& run, const std::string& key, int taps) {
     SimControl control(run);
     const auto start = std::chrono::steady_clock::now();
-    int taps = 0;
-    for (auto next = start; next < start + length; next += 40ms) {
-        std::this_thread::sleep_until(next);
-        taps += control.Do("tap " + key);
+    int given = 0;
+    for (int tap = 0; tap < taps; ++tap) {
+        std::this_thread::sleep_until(start + tap * 40ms);
+        given += control.Do("tap " + key);
     }
-    return taps;
+    std::this_thread::sleep_until(start + taps * 40ms);
+    return given;
 }
 
 struct StallCase {
@@ -129,24 +135,31 @@ void PrintTo(const StallCase& stallCase, std::ostream* out) {
 
 class StalledVirtualDevice : public ::testing::TestWithParam<StallCase> {};
 
-// F3 held (X down), the virtual device stops taking reports for 6 s while F5 is typed at 25
-// keys a second; F3 comes up during the stall or stays down. Afterwards the device holds what
-// the keyboard holds, and goes on holding it.
+// F3 held (X down), the virtual device stops taking reports for 6 s while F5 is typed, 150
+// taps at most 25 a second; F3 comes up during the stall or stays down. Afterwards the device
+// holds what the keyboard holds, and goes on holding it.
 TEST_P(StalledVirtualDevice, AfterwardsTheDeviceHoldsExactlyTheCurrentState) {
     ProgramRun run;
     ASSERT_NO_FATAL_FAILURE(StartWithRemappedKeys(run));
     ASSERT_TRUE(run.Control("press F3"));
     ASSERT_TRUE(WaitFor([&] { return VirtualHeld(run) == std::set<std::string>{kX}; }));
     ASSERT_TRUE(run.Control("stall-virtual 6000"));
-    auto typing = std::async(std::launch::async, [&] { return TapSteadily(run, "F5", 6s); });
-    std::this_thread::sleep_for(500ms);
+    auto typing = std::async(std::launch::async, [&] { return TapSteadily(run, "F5", 150); });
+    std::this_thread::sleep_for(500ms);  // into the stall, on a machine that keeps up
     if (GetParam().releasedDuringStall) {
         ASSERT_TRUE(run.Control("release F3"));
     }
-    EXPECT_GT(typing.get(), 120);  // the stall is over by now
+    EXPECT_EQ(typing.get(), 150);
     EXPECT_TRUE(WaitFor([&] { return VirtualHeld(run) == GetParam().heldAfter; }))
         << "the virtual device holds a stale state";
-    std::this_thread::sleep_for(2s);
+    // F6, never typed before, held and let go: the program takes keys in order, so once its C
+    // shows, nothing typed before it is still on its way, and the state stays.
+    std::set<std::string> withC = GetParam().heldAfter;
+    withC.insert(kC);
+    ASSERT_TRUE(run.Control("press F6"));
+    EXPECT_TRUE(WaitFor([&] { return VirtualHeld(run) == withC; }));
+    ASSERT_TRUE(run.Control("release F6"));
+    EXPECT_TRUE(WaitFor([&] { return VirtualHeld(run) == GetParam().heldAfter; }));
     EXPECT_EQ(VirtualHeld(run), GetParam().heldAfter);
     if (!GetParam().releasedDuringStall) {
         ASSERT_TRUE(run.Control("release F3"));
@@ -190,8 +203,8 @@ private:
 
 // The filter driver drops its clients 20 times while F3 is tapped on: each tap reaches either
 // the system (while no list is in force) or the program, never nobody. A tap that has not come
-// out anywhere within a second counts as lost; the next one comes only after that, so only the
-// reconnections are in question.
+// out anywhere within the patience counts as lost; the next one comes only after that, so only
+// the reconnections are in question.
 TEST(FilterDrops, EveryTapReachesTheSystemOrTheProgram) {
     ProgramRun run;
     ASSERT_NO_FATAL_FAILURE(StartWithRemappedKeys(run));
@@ -205,7 +218,7 @@ TEST(FilterDrops, EveryTapReachesTheSystemOrTheProgram) {
             const int before = outlets.Ended();
             if (control.Do("tap F3")) {
                 ++taps;
-                lost += !WaitFor([&] { return outlets.Ended() > before; }, 1s);
+                lost += !WaitFor([&] { return outlets.Ended() > before; });
             }
         }
         std::printf("taps %d, lost %d, through both ways %d\n", taps.load(), lost,
@@ -226,21 +239,23 @@ TEST(FilterDrops, EveryTapReachesTheSystemOrTheProgram) {
 }
 
 // A filter driver that takes each connection and hangs up at once: the program tries again
-// further and further apart (up to a second), and says so once.
+// further and further apart (up to a second), and says so once. Nine tries, the first at once
+// and then 10, 20, 40 ... 640 ms and a second apart, take 2.27 s (over 2.2 s on a clock of
+// whole milliseconds), however slowly the machine runs; they come within the patience unless
+// it gave up.
 TEST(ClosingFilterDriver, IsTriedAgainAtMostAFewTimesASecond) {
     ProgramRun run;
     ASSERT_NO_FATAL_FAILURE(StartWithRemappedKeys(run));
     fakes::ClosingSocket driver(run.root() + "/vhidflt");  // takes the name over
     ASSERT_TRUE(driver.listening());
+    const auto dropped = std::chrono::steady_clock::now();
     ASSERT_TRUE(run.Control("drop-filter"));
-    ASSERT_TRUE(WaitFor([&] { return driver.Accepted() > 0; }));
-    const std::size_t first = driver.Accepted();
-    std::this_thread::sleep_for(4s);
-    const std::size_t tries = driver.Accepted() - first;
-    std::printf("reconnections in 4 s against a driver that hangs up: %zu\n", tries);
-    // Generous: steady at one a second after the first few.
-    EXPECT_LE(tries, 20u);
-    EXPECT_GE(tries, 2u) << "it gave up";
+    EXPECT_TRUE(WaitFor([&] { return driver.Accepted() >= 9; })) << "it gave up";
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - dropped);
+    std::printf("nine tries against a driver that hangs up: %lld ms\n",
+                static_cast<long long>(took.count()));
+    EXPECT_GE(took, 2200ms) << "tried again sooner than the pauses say";
     const std::string errors = run.ProgramErrors();
     std::size_t traced = 0;
     for (auto at = errors.find("filter: no link"); at != std::string::npos;

@@ -158,20 +158,16 @@ TEST(ProfileSwitchTest, HeldKeysAndAPlayingMacroEndAndTheNewProfileTakesOver) {
     ASSERT_EQ(switched.exitCode, 0) << switched.err << run.ProgramErrors();
     ASSERT_TRUE(run.Control("release F5"));
 
-    // Nothing held afterwards: the macro stopped with C released, B released.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(HeldOnVirtual(run), std::vector<std::string>{});
-    const int cPresses = Presses(run, "C");
-    const int bPresses = Presses(run, "B");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(Presses(run, "C"), cPresses) << "the macro plays on";
-
-    // The new assignment: F5 gives D, and B is not pressed again.
+    // The new assignment: F5 gives D. Once its tap is out, the program has worked through the
+    // switch and the release before it: nothing held, the macro stopped with C released, B
+    // released and not pressed again.
     ASSERT_TRUE(run.Control("tap F5"));
-    EXPECT_TRUE(WaitFor([&] { return Presses(run, "D") == 1; }));
-    EXPECT_TRUE(WaitFor([&] { return HeldOnVirtual(run).empty(); }));
-    EXPECT_EQ(Presses(run, "B"), bPresses);
-    EXPECT_EQ(bPresses, 1);
+    EXPECT_TRUE(WaitFor([&] { return Presses(run, "D") == 1 && HeldOnVirtual(run).empty(); }))
+        << "held: " << HeldOnVirtual(run).size();
+    const int cPresses = Presses(run, "C");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // for a macro that plays on
+    EXPECT_EQ(Presses(run, "C"), cPresses) << "the macro plays on";
+    EXPECT_EQ(Presses(run, "B"), 1);
 
     // The new profile's lighting, effect first, paced.
     ASSERT_TRUE(WaitFor([&] { return SetFeaturesAfter(run, before).size() >= 2; }));

@@ -127,10 +127,14 @@ for step in 1 2 3 4 5 6; do
     sleep 0.05
 done
 xdotool mouseup 1
-sleep 0.3
-read -r x1 y1 _ _ <<<"$(geometry "$main")"
-# Within the screen: openbox holds windows back at its edges.
-[ "$((x1 - x0)),$((y1 - y0))" = "-60,-12" ] ||
+# moved_by <dx,dy>: the main window stands that far from where the drag began.
+moved_by() {
+    read -r x1 y1 _ _ <<<"$(geometry "$main")"
+    [ "$((x1 - x0)),$((y1 - y0))" = "$1" ]
+}
+# Within the screen: openbox holds windows back at its edges. The window moves as the program
+# and the window manager get through the motion, however late.
+until_true 10 moved_by -60,-12 ||
     fail "dragging the caption by -60,-12 moved the window by $((x1 - x0)),$((y1 - y0))"
 
 # 3. The key function dialog and the message box: no frame, fixed size, centred on the main

@@ -4,7 +4,6 @@
 #include <linux/input.h>
 
 #include <linux/input-event-codes.h>
-#include <bitset>
 
 #include "driver/vhidflt/KeyUsage.h"
 #include "platform/FilterProtocol.h"
@@ -58,13 +57,6 @@ public:
     void OnClientDropped(drivercore::ClientId) override {}
 };
 
-// The node's held keys as EVIOCGKEY would give them.
-class FakeNode : public IHeldKeys {
-public:
-    std::bitset<KEY_CNT> HeldKeys() const override { return held; }
-    std::bitset<KEY_CNT> held;
-};
-
 constexpr uint32_t kA = 0x70004;
 constexpr uint32_t kB = 0x70005;
 
@@ -95,8 +87,7 @@ protected:
     NoTrace trace_;
     drivercore::FilterDriver driver_{answers_, trace_};
     RecordingSink sink_;
-    FakeNode node_;
-    PassThroughFilter filter_{driver_, sink_, node_};
+    PassThroughFilter filter_{driver_, sink_};
 };
 
 TEST_F(PassThroughFilterTest, AKeyIsReportedWithItsUsageAndPassedWithItsScanCode) {
@@ -148,20 +139,21 @@ TEST_F(PassThroughFilterTest, ReleaseAllLetsGoOfEveryKeyStillDown) {
     EXPECT_FALSE(driver_.IsWithheld(kB));
 }
 
-// The kernel's buffer for the node overflowed: the releases of A and B were lost. The rest of
-// that frame is dropped, and at its end what the node no longer holds comes up, in the system
-// and in the client.
+// The kernel's buffer for the node overflowed: the releases of A and B were lost, and D went
+// down. libevdev's list of what changed follows SYN_DROPPED: what came up comes up, in the
+// system and in the client, and at its end the frame goes out.
 TEST_F(PassThroughFilterTest, AfterDroppedEventsWhatIsNoLongerHeldComesUp) {
     Divert(kB);
     Key(KEY_A, 1, kA);
     Key(KEY_B, 1, kB);
     Key(KEY_C, 1, std::nullopt);
     sink_.Take();
-    node_.held[KEY_C] = true;
-    node_.held[KEY_D] = true;
     filter_.OnEvent(EV_SYN, SYN_DROPPED, 0);
-    filter_.OnEvent(EV_MSC, MSC_SCAN, 0x70007);
-    filter_.OnEvent(EV_KEY, KEY_D, 1);  // part of the broken frame: dropped
+    filter_.OnEvent(EV_KEY, KEY_A, 0);
+    filter_.OnEvent(EV_KEY, KEY_B, 0);
+    filter_.OnEvent(EV_KEY, KEY_D, 1);  // went down meanwhile: stays unseen
+    filter_.OnEvent(EV_LED, LED_CAPSL, 1);
+    EXPECT_TRUE(sink_.events.empty());
     filter_.OnEvent(EV_SYN, SYN_REPORT, 0);
     EXPECT_EQ(sink_.Take(),
               (std::vector<Event>{

@@ -91,6 +91,21 @@ std::size_t CountDown(const std::vector<std::string>& lines, const std::string& 
     return count;
 }
 
+// The virtual device took a press of `usage` after the stall it logged was over, on the
+// simulator's own clock (whole milliseconds, hence the one more).
+bool PressedAfterTheStall(const std::vector<std::string>& lines, const std::string& usage) {
+    std::optional<int64_t> over;
+    for (const std::string& line : lines) {
+        if (Field(line, "kind") == "stall") {
+            over = std::stoll(Field(line, "t")) + std::stoll(Field(line, "ms")) + 1;
+        } else if (over && Field(line, "usage") == usage && Field(line, "down") == "true" &&
+                   std::stoll(Field(line, "t")) >= *over) {
+            return true;
+        }
+    }
+    return false;
+}
+
 KeyRecord Record(uint32_t code, int32_t play, std::vector<MacroStep> steps) {
     KeyRecord record;
     record.code = code;
@@ -275,9 +290,11 @@ void TapWhileReopening(FaultTableTest& t, int reopens, const std::function<void(
         t.channel_->Device().Open();  // what the main window does on every HID arrival
     }
     ASSERT_TRUE(tapper.get());
-    ASSERT_TRUE(t.VirtualShows("0x1b", taps));
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(CountDown(t.sim_.Lines("read virtual"), "0x1b"), static_cast<std::size_t>(taps))
+    // One more tap once the reopening is over: the engine takes keys in order, so once its X
+    // is out, whatever the taps before gave is out too.
+    ASSERT_TRUE(t.sim_.Key(kRemapKey, true) && t.sim_.Key(kRemapKey, false));
+    ASSERT_TRUE(t.VirtualShows("0x1b", taps + 1));
+    EXPECT_EQ(CountDown(t.sim_.Lines("read virtual"), "0x1b"), static_cast<std::size_t>(taps + 1))
         << "the key acted more or less than once per tap";
     EXPECT_EQ(t.sim_.Lines("diverted").size(), 4u);
 }
@@ -375,7 +392,10 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_TRUE(t.sim_.Key(kWhileHeldKey, true));
                      ASSERT_TRUE(t.VirtualShows("0x4", 2));
                      ASSERT_TRUE(t.sim_.Do("stall-virtual 1500"));
-                     std::this_thread::sleep_for(1700ms);
+                     // The macro plays on through the stall and after it.
+                     ASSERT_TRUE(WaitFor([&] {
+                         return PressedAfterTheStall(t.sim_.Lines("read virtual"), "0x4");
+                     }));
                      ASSERT_TRUE(t.sim_.Key(kWhileHeldKey, false));
                      ASSERT_TRUE(WaitFor([&] { return !t.engine_->PlayerRunning(); }));
                      ASSERT_TRUE(t.sim_.Key(kRemapKey, true));  // output works again

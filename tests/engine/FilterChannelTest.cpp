@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -350,6 +351,12 @@ protected:
         channel_.Device().Open();
         ASSERT_TRUE(channel_.StartMonitor());
     }
+    // The monitor thread has looked at the clock `looks` times since the call, each time
+    // seeing the time as it is now: it had the time to act on it, whatever the machine's load.
+    bool Looked(uint64_t looks) {
+        const uint64_t from = clock_.Reads();
+        return Eventually([&] { return clock_.Reads() >= from + looks + 1; });
+    }
 
     fakes::TraceCapture traces_;
     ManualClock clock_;
@@ -366,16 +373,21 @@ TEST_F(FilterChannelBackOffTest, ADriverThatHangsUpAtOnceIsTriedFurtherAndFurthe
     ASSERT_TRUE(driver.listening());
     Start();
     ASSERT_TRUE(Eventually([&] { return driver.Accepted() >= 2; }));  // the first try: at once
-    std::this_thread::sleep_for(300ms);
-    EXPECT_LE(driver.Accepted(), 2u);
-    // Ten seconds in tenths: tries 10, 20, 40, ... ms apart, then one a second (about 16).
-    for (int step = 0; step < 100; ++step) {
+    ASSERT_TRUE(Looked(10));
+    EXPECT_EQ(driver.Accepted(), 2u) << "tried again while the clock stood still";
+    // Ten seconds in tenths: tries 10, 20, 40, ... ms apart, then one a second. The tenths
+    // at which a try is due; each tenth is taken only once the thread has seen it.
+    const std::set<int> due{1, 2, 3, 4, 6, 10, 17, 27, 37, 47, 57, 67, 77, 87, 97};
+    std::size_t tries = 2;
+    for (int tenth = 1; tenth <= 100; ++tenth) {
         clock_.Advance(100);
-        std::this_thread::sleep_for(15ms);
+        ASSERT_TRUE(Looked(1));
+        tries += due.count(tenth);
+        ASSERT_TRUE(Eventually([&] { return driver.Accepted() >= tries; })) << "tenth " << tenth;
+        EXPECT_EQ(driver.Accepted(), tries) << "tenth " << tenth;
     }
     channel_.StopMonitor();
-    EXPECT_LE(driver.Accepted(), 25u);
-    EXPECT_GE(driver.Accepted(), 8u);
+    EXPECT_EQ(driver.Accepted(), tries);
     EXPECT_EQ(TracesWith(traces_, "filter: no link to the driver"), 1u);
     EXPECT_EQ(TracesWith(traces_, "filter: the link to the driver holds again"), 0u);
 }
@@ -391,7 +403,8 @@ TEST_F(FilterChannelBackOffTest, AConnectionThatDeliveredStartsThePausesAfresh) 
     peer.DropClients();
     ASSERT_TRUE(peer.WaitForPendingKey(2));  // though the clock stands still
     peer.DropClients();
-    std::this_thread::sleep_for(300ms);
+    // A try would hold the thread in its key request, away from the clock.
+    EXPECT_TRUE(Looked(10)) << "tried again before the pause";
     EXPECT_EQ(peer.PendingKeys(), 0u) << "tried again before the pause";
     clock_.Advance(FilterChannel::kLongestBackOffMs);
     ASSERT_TRUE(peer.WaitForPendingKey(3));

@@ -28,14 +28,24 @@ private:
 
 // Virtual time that moves only when the test says so. Nothing tells a waiter that the test
 // moved it, so a wait lasts at most a millisecond of real time and the waiter looks again.
+// The clock counts its readers' looks, so a test can wait until a thread has seen a time it
+// set rather than give it some real time and hope.
 class ManualClock final : public IClock {
 public:
-    uint64_t NowMs() override { return now_; }
+    uint64_t NowMs() override {
+        const uint64_t now = now_;
+        ++reads_;
+        return now;
+    }
     bool WaitFor(ManualResetEvent& event, uint32_t ms) override {
         return event.WaitFor(std::chrono::milliseconds(std::min<uint32_t>(ms, 1)));
     }
     void Advance(uint64_t ms) { now_ += ms; }
+    // Looks counted once the time was read, so a look counted after a call may have read the
+    // time from before it: the second one cannot have.
+    uint64_t Reads() const { return reads_; }
 
 private:
     std::atomic<uint64_t> now_{1000};
+    std::atomic<uint64_t> reads_{0};
 };

@@ -1,13 +1,16 @@
 // The key assignment end to end against the simulator running as its own process: keys pressed
 // on the simulated keyboard are recorded by the dialog, assigned keys pressed there come out of
 // the virtual device. The windows run here and are driven with Qt Test.
+#include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 #include "KeyDlgHarness.h"
 #include "SimulatorProcess.h"
+#include "TestClocks.h"
 #include "TestMain.h"
 #include "engine/KeyActionEngine.h"
 #include "engine/VHidev.h"
@@ -28,8 +31,13 @@ constexpr int kPatienceMs = 10000;
 
 using Keys = std::vector<std::string>;
 
+bool IsKeyRequest(const std::string& filterRecord) {
+    return filterRecord.find("\"event\":\"request\"") != std::string::npos &&
+           filterRecord.find("\"code\":\"0x226044\"") != std::string::npos;
+}
+
 // What the program is made of at run time, wired as the main window wires it, over the
-// simulator's devices.
+// simulator's devices; the dialog's clock is the test's.
 struct ProgramCore {
     explicit ProgramCore(ShippedFolder& folder)
         : app(MakeShippedApp(folder)),
@@ -49,8 +57,8 @@ struct ProgramCore {
         channel.StartMonitor();
         engine.UpdateFilterKeys();
         if (picture) {
-            assignment = std::make_unique<KeyAssignment>(KeyAssignment::Parts{
-                *picture, library, records, config, channel, engine, SteadyClock()});
+            assignment = std::make_unique<KeyAssignment>(
+                KeyAssignment::Parts{*picture, library, records, config, channel, engine, clock});
         }
     }
     ~ProgramCore() {
@@ -59,6 +67,7 @@ struct ProgramCore {
     }
 
     std::unique_ptr<kit::SApplication> app;
+    ManualClock clock;
     MacroLibrary library;
     KeyRecordTable records;
     AppConfig config;
@@ -106,20 +115,18 @@ private slots:
     void recordingInEachDelayMode() {
         QFETCH(int, mode);
         core_->library.mode = mode;
-        std::vector<uint64_t> times;
         RunDialog([&](MacroRecordDlg& dialog) {
             // A held when recording begins: its release is no step.
-            QVERIFY(sim_->Command("press A"));
-            QTest::qWait(100);
+            QVERIFY(Delivered("press A"));
             Click(dialog, L"chk_macro_record");
-            QVERIFY(sim_->Command("release A"));
-            for (const auto& [command, waitMs] : std::vector<std::pair<std::string, int>>{
-                     {"press A", 120}, {"release A", 180}, {"press B", 50}, {"release B", 0}}) {
-                QVERIFY(sim_->Command(command));
-                QTest::qWait(waitMs);
+            QVERIFY(Delivered("release A"));
+            // Each event comes once the dialog's clock has moved on by the interval before it.
+            for (const auto& [intervalMs, command] : std::vector<std::pair<int, std::string>>{
+                     {0, "press A"}, {120, "release A"}, {180, "press B"}, {50, "release B"}}) {
+                core_->clock.Advance(intervalMs);
+                QVERIFY(Delivered(command));
             }
-            QVERIFY(QTest::qWaitFor([&] { return core_->library.GetGroup(0)->StepCount() == 4; },
-                                    kPatienceMs));
+            QCOMPARE(core_->library.GetGroup(0)->StepCount(), 4);
             Click(dialog, L"btnCancel");
         });
         const MacroGroup& group = *core_->library.GetGroup(0);
@@ -131,15 +138,7 @@ private slots:
             const MacroStep& step = group.steps[static_cast<std::size_t>(i)];
             QCOMPARE(std::make_pair(step.code, step.state), expected[static_cast<std::size_t>(i)]);
             const uint32_t want = i == 3 ? 0 : mode == 0 ? intervals[i] : mode == 1 ? 10 : 0;
-            if (mode == 0 && i < 3) {
-                // Measured across two processes on a shared machine: either event of a pair
-                // may reach the dialog late, so a gap may shrink as well as grow. The exact
-                // rules are tested on a manual clock; this checks the real path keeps them.
-                QVERIFY2(step.delay + 80 >= want && step.delay <= want + 80,
-                         qPrintable(QString("step %1: %2 ms").arg(i).arg(step.delay)));
-            } else {
-                QCOMPARE(step.delay, want);
-            }
+            QCOMPARE(step.delay, want);
         }
     }
 
@@ -176,7 +175,7 @@ private slots:
             if (step == "wait") {
                 QVERIFY(WaitForPasses(after, 2));
             } else {
-                QVERIFY(sim_->Command(step.toStdString()));
+                QVERIFY(Delivered(step.toStdString()));
             }
         }
         // Every mode ends here; nothing may be held once it has.
@@ -219,9 +218,8 @@ private slots:
         });
         QVERIFY(QTest::qWaitFor([&] { return Diverted() == Keys{"C"}; }, kPatienceMs));
         const uint64_t after = sim_->LastSeq();
-        QVERIFY(sim_->Command("press C"));
-        QTest::qWait(30);
-        QVERIFY(sim_->Command("release C"));
+        QVERIFY(Delivered("press C"));
+        QVERIFY(Delivered("release C"));
         QVERIFY(QTest::qWaitFor(
             [&] { return sim_->VirtualKeys(after).size() >= std::size_t(expected.size()); },
             kPatienceMs));
@@ -258,8 +256,8 @@ private slots:
         AssignMacro(0, 1);
         const uint64_t after = sim_->LastSeq();
         RunDialog([&](MacroRecordDlg& dialog) {
-            QVERIFY(sim_->Command("tap C"));
-            QTest::qWait(200);
+            QVERIFY(Delivered("press C"));
+            QVERIFY(Delivered("release C"));
             Click(dialog, L"btnCancel");
         });
         QVERIFY(sim_->VirtualKeys(after).empty());
@@ -269,12 +267,21 @@ private slots:
 
 private:
     Keys Diverted() { return sim_->Diverted(); }
-    // Nothing is held on the virtual device, and nothing more comes out of it for a while.
-    bool Idle() {
-        const auto before = sim_->VirtualKeys();
-        QTest::qWait(150);
-        const auto now = sim_->VirtualKeys();
-        return now.size() == before.size() && StillHeld(now).empty();
+    // Once the keys given were delivered, the stopping one among them: nothing is held on the
+    // virtual device.
+    bool Idle() { return StillHeld(sim_->VirtualKeys()).empty(); }
+    // A key command whose event reached the program: the program asks the filter driver for
+    // its next key only once it handed this one on (to the engine at once, to the dialog by
+    // a posted event, delivered here).
+    bool Delivered(const std::string& command) {
+        const std::string read = "read filter " + std::to_string(sim_->LastSeq());
+        const auto asked = [&] {
+            const auto lines = sim_->Lines(read);
+            return std::any_of(lines.begin(), lines.end(), IsKeyRequest);
+        };
+        const bool delivered = sim_->Command(command) && QTest::qWaitFor(asked, kPatienceMs);
+        QCoreApplication::sendPostedEvents();
+        return delivered;
     }
     bool WaitForPasses(uint64_t after, int passes) {
         return QTest::qWaitFor(

@@ -241,8 +241,10 @@ private slots:
     }
 
     void onlyTheReleaseWithTheKeyboardConnectedOpensTheDialog() {
+        bool fired = false;
         bool opened = false;
         QTimer::singleShot(0, [&] {
+            fired = true;
             opened = assignment_->RunningDialog() != nullptr;
             if (opened) {
                 assignment_->RunningDialog()->EndDialog(2);
@@ -250,7 +252,7 @@ private slots:
         });
         assignment_->OnKeyClicked(kKeyA, L"A", 0, true, main_.get());
         assignment_->OnKeyClicked(kKeyA, L"A", 1, false, main_.get());
-        QTest::qWait(1);
+        QVERIFY(QTest::qWaitFor([&] { return fired; }));
         QVERIFY(!opened);
         QCOMPARE(harness_->RequestCount(MacroRecordDlg::kResumeRequest), std::size_t{0});
     }
