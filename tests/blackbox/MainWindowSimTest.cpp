@@ -341,6 +341,26 @@ private slots:
         }
     }
 
+    // Enter on the reset question gives its safe answer: nothing is reset.
+    void enterOnTheResetQuestionCancels() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        const int64_t startedAt = run.WaitStartedUp();
+        Perform(*run.window, SelectEffect(5));
+        const QString effects = run.DataFile("ledeffect.xml");
+        bool pressed = false;
+        WindowRun::PressOnNextBox(Qt::Key_Return, pressed);
+        run.window->FindChildByName2<kit::SButton>(L"btn_restore_factory")->click();
+        QVERIFY2(pressed, "no button of the question had the focus");
+        run.Settle();
+        QVERIFY(!run.window->Panels().Status().resetPending());
+        QCOMPARE(run.DataFile("ledeffect.xml"), effects);
+        QCOMPARE(run.SetFeaturesAfter(startedAt).size(), std::size_t(1));
+        for (const KeyboardRecord& record : run.run.KeyboardRecords()) {
+            QVERIFY(record.request != "write");
+        }
+    }
+
     void versionLabelInBothLanguages() {
         const struct {
             const char* firmware;

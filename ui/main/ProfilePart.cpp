@@ -134,7 +134,7 @@ void ProfilePart::RemoveActive() {
     const std::wstring active = store_->Active();
     const std::wstring question = Translated(L"Delete the profile") + L" \"" + active + L"\"?";
     if (kit::SMessageBox(&context_.window, question, Translated(L"Warning"),
-                         kit::MessageButtons::OkCancel) != kit::kIdOk) {
+                         kit::MessageButtons::OkCancel, kit::kIdCancel) != kit::kIdOk) {
         return;
     }
     // The program moves to another profile first, as a switch does; then the folder goes.
