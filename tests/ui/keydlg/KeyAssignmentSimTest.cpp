@@ -111,6 +111,8 @@ private slots:
             // A held when recording begins: its release is no step.
             QVERIFY(sim_->Command("press A"));
             QTest::qWait(100);
+            // The key has no function: the dialog opens with no group chosen.
+            QTest::keyClick(dialog.FindChildByName2<kit::SListView>(L"macro_group"), Qt::Key_Down);
             Click(dialog, L"chk_macro_record");
             QVERIFY(sim_->Command("release A"));
             for (const auto& [command, waitMs] : std::vector<std::pair<std::string, int>>{
@@ -206,10 +208,10 @@ private slots:
         QFETCH(int, page);
         QFETCH(int, choice);
         QFETCH(QStringList, expected);
-        core_->library.media = choice;
-        core_->library.function = choice;
         RunDialog([&](MacroRecordDlg& dialog) {
             dialog.FindChildByName2<STabCtrl2>(L"tab_macro_mode_selection")->SetCurSel(page);
+            dialog.FindChildByName2<kit::SComboBox>(L"cmb_media_keys")->SetCurSel(choice);
+            dialog.FindChildByName2<kit::SComboBox>(L"cmb_function_keys")->SetCurSel(choice);
             if (page == 1) {
                 QVERIFY(sim_->Command("tap Space"));
                 QVERIFY(
