@@ -148,7 +148,10 @@ private slots:
     void recordingWithoutAGroupIsRefused() {
         core_->library.RemoveGroup(0);
         RunDialog([&](MacroRecordDlg& dialog) {
+            std::wstring message;
+            AnswerNextMessage(message, true);
             Click(dialog, L"chk_macro_record");
+            QVERIFY(!message.empty());
             QVERIFY(!dialog.FindChildByName2<SCheckBoxEx>(L"chk_macro_record")->isChecked());
             Click(dialog, L"btnCancel");
         });
