@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SButton.h"
 #include "ui/kit/SComboBox.h"
+#include "ui/kit/SHostDialog.h"
 #include "ui/kit/SShellNotifyIcon.h"
 #include "ui/kit/SSliderBar.h"
 #include "ui/main/CMainDlg.h"
@@ -278,6 +280,46 @@ private slots:
         WindowRun::ReadNextMenu(0, entries);
         tray->ShowMenu(QPoint(100, 100));
         QCOMPARE(entries.mid(0, 2), (QStringList{"*Game", "Profile 1"}));
+    }
+
+    // The key function dialog has no minimise of its own. Minimised anyway (a window manager
+    // may offer it), it comes back with the window from the tray icon, which never hides the
+    // window from under it and leaves the dialog out of reach.
+    void theTrayBringsTheKeyFunctionDialogBackWithTheWindow() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        run.WaitStartedUp();
+        run.window->show();
+        auto* tray = run.window->FindChildByName2<kit::SShellNotifyIcon>(L"tray");
+        QVERIFY(tray);
+        struct Seen {
+            bool minimiseShown = true;
+            bool windowShown = false, dialogShown = false, dialogMinimised = true;
+            bool fromMenuShown = false;
+        } seen;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = dynamic_cast<kit::SHostDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                return;
+            }
+            seen.minimiseShown = dialog->FindChildByName(L"btnMin")->Widget().isVisibleTo(dialog);
+            dialog->showMinimized();
+            tray->ToggleHostVisibility();
+            seen.windowShown = run.window->isVisible() && !run.window->isMinimized();
+            seen.dialogShown = dialog->isVisible();
+            seen.dialogMinimised = dialog->isMinimized();
+            dialog->showMinimized();
+            run.window->showMinimized();
+            run.window->OnCommand(CMainDlg::kCommandShowWindow);
+            seen.fromMenuShown = !run.window->isMinimized() && !dialog->isMinimized();
+            dialog->EndDialog(kit::SHostDialog::kCancel);
+        });
+        run.window->OnCoordButtonClick(4, L"A", 1, 0, 0, 0);
+        QVERIFY(!seen.minimiseShown);
+        QVERIFY(seen.windowShown);
+        QVERIFY(seen.dialogShown);
+        QVERIFY(!seen.dialogMinimised);
+        QVERIFY(seen.fromMenuShown);
     }
 
     // Without an X11 desktop (here: offscreen) the window classes entry says so and cannot be

@@ -1,5 +1,6 @@
 #include "ui/kit/SShellNotifyIcon.h"
 
+#include <QApplication>
 #include <QCursor>
 
 #include "platform/Trace.h"
@@ -77,6 +78,12 @@ void SShellNotifyIcon::Retranslate() {
 void SShellNotifyIcon::ToggleHostVisibility() {
     SHostWnd* host = GetHostWnd();
     if (!host) {
+        return;
+    }
+    // Hiding the host under a modal window would leave that one alone, maybe minimised.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != host) {
+        BringBackWithModal(*host);
         return;
     }
     if (host->isVisible() && !IsMinimised(*host)) {

@@ -11,8 +11,9 @@ namespace kit {
 
 // The tray icon ("shellnotifyicon", attributes "menu", "ico", "tip"), in the tray from its
 // creation on or from the moment a tray comes up. A left click hides its
-// host window when it is visible and otherwise shows it in front; a right click pops the menu
-// up at the cursor, whose commands go to the host's OnMenuCommand.
+// host window when it is visible and otherwise shows it in front; while a modal window waits
+// over the host, the click shows both in front instead. A right click pops the menu up at the
+// cursor, whose commands go to the host's OnMenuCommand.
 
 class SShellNotifyIcon : public SWindow {
 public:

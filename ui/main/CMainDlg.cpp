@@ -143,6 +143,10 @@ void CMainDlg::OnCommand(int id) {
         ToggleAutostart();
         return;
     }
+    if (id == kCommandShowWindow) {
+        kit::BringBackWithModal(*this);
+        return;
+    }
     for (IMainWindowPart* part : parts_) {
         if (part->OnCommand(id)) {
             return;
