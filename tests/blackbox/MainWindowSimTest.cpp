@@ -272,14 +272,34 @@ private slots:
         QStringList entries;
         WindowRun::ReadNextMenu(ProfilePart::kCommandProfileBase + 1, entries);
         tray->ShowMenu(QPoint(100, 100));
-        QCOMPARE(entries,
-                 (QStringList{"Game", "*Profile 1", "Check for firmware upgrade", "Exit"}));
+        QCOMPARE(entries, (QStringList{"Show window", "Game", "*Profile 1",
+                                       "Check for firmware upgrade", "Exit"}));
         QCOMPARE(run.profiles->Active(), std::wstring(L"Game"));
         QCOMPARE(run.profiles->Chosen(), std::wstring(L"Game"));
         entries.clear();
         WindowRun::ReadNextMenu(0, entries);
         tray->ShowMenu(QPoint(100, 100));
-        QCOMPARE(entries.mid(0, 2), (QStringList{"*Game", "Profile 1"}));
+        QCOMPARE(entries.mid(1, 2), (QStringList{"*Game", "Profile 1"}));
+    }
+
+    // The tray menu's first entry brings the window back; the icon's tip names the profile.
+    void theTrayShowsTheWindowAndNamesTheProfile() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        run.WaitStartedUp();
+        auto* tray = run.window->FindChildByName2<kit::SShellNotifyIcon>(L"tray");
+        QVERIFY(tray);
+        QCOMPARE(tray->TrayIcon().toolTip(), QString::fromStdWString(L"vhidkey \u2013 Profile 1"));
+        QCOMPARE(run.profiles->Add(L"Game"), ProfileError::kNone);
+        QCOMPARE(run.window->Profiles().Switch(L"Game", ProfileStore::Reason::kByHand),
+                 ProfileError::kNone);
+        QCOMPARE(tray->TrayIcon().toolTip(), QString::fromStdWString(L"vhidkey \u2013 Game"));
+        run.window->hide();
+        QStringList entries;
+        WindowRun::ReadNextMenu(CMainDlg::kCommandShowWindow, entries);
+        tray->ShowMenu(QPoint(100, 100));
+        QCOMPARE(entries.value(0), QString("Show window"));
+        QVERIFY(QTest::qWaitFor([&] { return run.window->isVisible(); }, 5000));
     }
 
     // The key function dialog has no minimise of its own. Minimised anyway (a window manager

@@ -55,7 +55,7 @@ bool SShellNotifyIcon::SetAttribute(std::wstring_view name, std::wstring_view va
     }
     if (IEquals(name, L"tip")) {
         tip_ = std::wstring(value);
-        tray_.setToolTip(ToQString(Translate(tip_)));
+        tray_.setToolTip(ToQString(TipText()));
         return true;
     }
     return SWindow::SetAttribute(name, value);
@@ -72,7 +72,17 @@ void SShellNotifyIcon::OnCreate() {
 
 void SShellNotifyIcon::Retranslate() {
     SWindow::Retranslate();
-    tray_.setToolTip(ToQString(Translate(tip_)));
+    tray_.setToolTip(ToQString(TipText()));
+}
+
+void SShellNotifyIcon::SetTipDetail(std::wstring detail) {
+    detail_ = std::move(detail);
+    tray_.setToolTip(ToQString(TipText()));
+}
+
+std::wstring SShellNotifyIcon::TipText() const {
+    const std::wstring tip = Translate(tip_);
+    return detail_.empty() ? tip : tip + L" \u2013 " + detail_;
 }
 
 void SShellNotifyIcon::ToggleHostVisibility() {

@@ -26,6 +26,9 @@ public:
     void Retranslate() override;
 
     void ToggleHostVisibility();
+    // The tip, then " – " and `detail` (nothing for an empty one).
+    void SetTipDetail(std::wstring detail);
+    std::wstring TipText() const;
     void ShowMenu(const QPoint& screenPos);
     // Called with the menu loaded, before it shows: entries that change at run time.
     void SetMenuFiller(std::function<void(QMenu&)> filler) { filler_ = std::move(filler); }
@@ -35,6 +38,7 @@ private:
     QSystemTrayIcon tray_;
     std::wstring menu_ = L"SMENU:menu_tray";
     std::wstring tip_;
+    std::wstring detail_;
     std::function<void(QMenu&)> filler_;
 };
 
