@@ -423,6 +423,21 @@ private slots:
         }
     }
 
+    // The language chosen in the window is the user's: kept in the data folder (the program
+    // folder is read-only when installed), where the next start reads it first. Qt's own texts
+    // (stock buttons, file dialogs) follow it.
+    void theChosenLanguageIsKeptAndQtsTextsFollow() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        QVERIFY(run.window->SwitchLanguage(Language::Chinese));
+        QVERIFY(run.DataFile("language.xml").contains("<local language=\"cn\""));
+        const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+        QVERIFY(run.window->SwitchLanguage(Language::English));
+        QVERIFY(run.DataFile("language.xml").contains("<local language=\"en\""));
+        QCOMPARE(cancel, QString::fromUtf8("取消"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Cancel"));
+    }
+
     void versionLabelInBothLanguages() {
         const struct {
             const char* firmware;
