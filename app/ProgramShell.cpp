@@ -1,6 +1,7 @@
 #include "app/ProgramShell.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QScreen>
 #include <QSocketNotifier>
 
@@ -13,12 +14,14 @@
 #include "app/Startup.h"
 #include "app/TerminationSignals.h"
 #include "app/WindowFollower.h"
+#include "platform/DataFolder.h"
 #include "platform/Trace.h"
 #include "platform/linux/X11ActiveWindow.h"
 #include "ui/controls/ProgramControls.h"
 #include "ui/kit/SApplication.h"
 #include "ui/main/CMainDlg.h"
 #include "ui/main/InstanceMark.h"
+#include "ui/main/LanguageChoice.h"
 #include "ui/main/LanguageSwitch.h"
 #include "uires/NamedIds.h"
 
@@ -32,8 +35,9 @@ void SetUpKit(kit::SApplication& app) {
             "tables\n");
     }
     AppConfig::instance().load();
-    const Language language =
-        AppConfig::instance().languageIsChinese ? Language::Chinese : Language::English;
+    const Language language = StartLanguage(
+        ReadLanguageChoice(platform::DataFilePath(kLanguageChoiceFile)),
+        QLocale::system().name().toStdString(), AppConfig::instance().languageIsChinese);
     InstallLanguage(app, language);
     RegisterProgramControls(app.Factory());
 }

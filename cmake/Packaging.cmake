@@ -21,6 +21,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the maintainer scripts call: systemd-sysusers and systemctl, udevadm, deb-systemd-*.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "systemd, udev, init-system-helpers (>= 1.54)")
+# Qt's own texts (stock buttons, file dialogs) in Chinese; without them they stay English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(VHK_DEBIAN_DIR ${CMAKE_CURRENT_SOURCE_DIR}/driver/package/debian)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${VHK_DEBIAN_DIR}/postinst ${VHK_DEBIAN_DIR}/prerm ${VHK_DEBIAN_DIR}/postrm)

@@ -1,6 +1,7 @@
 # Sourced by the scripts that need Debian packages: install_packages PACKAGE... installs those
 # not yet installed (asking sudo when not root). VHK_PACKAGES is what every build needs;
-# fonts-noto-cjk draws the Chinese translation (windows and screenshots); ccache lets the
+# fonts-noto-cjk draws the Chinese translation (windows and screenshots), qt6-translations-l10n
+# gives Qt's own texts in Chinese; ccache lets the
 # build trees (normal, sanitizers, fuzz, a clean clone of the same sources) share objects;
 # libxcb1-dev hears the active window; libevdev-dev reads the keyboard and makes the filter
 # driver's pass-through device. The desktop tests run the windows under a window manager and a
@@ -9,7 +10,8 @@
 VHK_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpugixml-dev libudev-dev
               fonts-noto-cjk libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang-format
               libpng-dev ccache libxcb1-dev libevdev-dev openbox trayer xdotool x11-utils weston
-              qt6-wayland)
+              qt6-wayland
+              qt6-translations-l10n)
 # The fuzz targets: clang and its libFuzzer and sanitizer runtimes.
 VHK_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

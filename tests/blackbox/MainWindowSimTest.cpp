@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SButton.h"
 #include "ui/kit/SComboBox.h"
+#include "ui/kit/SHostDialog.h"
 #include "ui/kit/SShellNotifyIcon.h"
 #include "ui/kit/SSliderBar.h"
 #include "ui/main/CMainDlg.h"
@@ -270,14 +272,74 @@ private slots:
         QStringList entries;
         WindowRun::ReadNextMenu(ProfilePart::kCommandProfileBase + 1, entries);
         tray->ShowMenu(QPoint(100, 100));
-        QCOMPARE(entries,
-                 (QStringList{"Game", "*Profile 1", "Check for firmware upgrade", "Exit"}));
+        QCOMPARE(entries, (QStringList{"Show window", "Game", "*Profile 1",
+                                       "Check for firmware upgrade", "Exit"}));
         QCOMPARE(run.profiles->Active(), std::wstring(L"Game"));
         QCOMPARE(run.profiles->Chosen(), std::wstring(L"Game"));
         entries.clear();
         WindowRun::ReadNextMenu(0, entries);
         tray->ShowMenu(QPoint(100, 100));
-        QCOMPARE(entries.mid(0, 2), (QStringList{"*Game", "Profile 1"}));
+        QCOMPARE(entries.mid(1, 2), (QStringList{"*Game", "Profile 1"}));
+    }
+
+    // The tray menu's first entry brings the window back; the icon's tip names the profile.
+    void theTrayShowsTheWindowAndNamesTheProfile() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        run.WaitStartedUp();
+        auto* tray = run.window->FindChildByName2<kit::SShellNotifyIcon>(L"tray");
+        QVERIFY(tray);
+        QCOMPARE(tray->TrayIcon().toolTip(), QString::fromStdWString(L"vhidkey \u2013 Profile 1"));
+        QCOMPARE(run.profiles->Add(L"Game"), ProfileError::kNone);
+        QCOMPARE(run.window->Profiles().Switch(L"Game", ProfileStore::Reason::kByHand),
+                 ProfileError::kNone);
+        QCOMPARE(tray->TrayIcon().toolTip(), QString::fromStdWString(L"vhidkey \u2013 Game"));
+        run.window->hide();
+        QStringList entries;
+        WindowRun::ReadNextMenu(CMainDlg::kCommandShowWindow, entries);
+        tray->ShowMenu(QPoint(100, 100));
+        QCOMPARE(entries.value(0), QString("Show window"));
+        QVERIFY(QTest::qWaitFor([&] { return run.window->isVisible(); }, 5000));
+    }
+
+    // The key function dialog has no minimise of its own. Minimised anyway (a window manager
+    // may offer it), it comes back with the window from the tray icon, which never hides the
+    // window from under it and leaves the dialog out of reach.
+    void theTrayBringsTheKeyFunctionDialogBackWithTheWindow() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        run.WaitStartedUp();
+        run.window->show();
+        auto* tray = run.window->FindChildByName2<kit::SShellNotifyIcon>(L"tray");
+        QVERIFY(tray);
+        struct Seen {
+            bool minimiseShown = true;
+            bool windowShown = false, dialogShown = false, dialogMinimised = true;
+            bool fromMenuShown = false;
+        } seen;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = dynamic_cast<kit::SHostDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                return;
+            }
+            seen.minimiseShown = dialog->FindChildByName(L"btnMin")->Widget().isVisibleTo(dialog);
+            dialog->showMinimized();
+            tray->ToggleHostVisibility();
+            seen.windowShown = run.window->isVisible() && !run.window->isMinimized();
+            seen.dialogShown = dialog->isVisible();
+            seen.dialogMinimised = dialog->isMinimized();
+            dialog->showMinimized();
+            run.window->showMinimized();
+            run.window->OnCommand(CMainDlg::kCommandShowWindow);
+            seen.fromMenuShown = !run.window->isMinimized() && !dialog->isMinimized();
+            dialog->EndDialog(kit::SHostDialog::kCancel);
+        });
+        run.window->OnCoordButtonClick(4, L"A", 1, 0, 0, 0);
+        QVERIFY(!seen.minimiseShown);
+        QVERIFY(seen.windowShown);
+        QVERIFY(seen.dialogShown);
+        QVERIFY(!seen.dialogMinimised);
+        QVERIFY(seen.fromMenuShown);
     }
 
     // Without an X11 desktop (here: offscreen) the window classes entry says so and cannot be
@@ -339,6 +401,41 @@ private slots:
         for (const KeyboardRecord& record : run.run.KeyboardRecords()) {
             QVERIFY(record.request != "write");
         }
+    }
+
+    // Enter on the reset question gives its safe answer: nothing is reset.
+    void enterOnTheResetQuestionCancels() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        const int64_t startedAt = run.WaitStartedUp();
+        Perform(*run.window, SelectEffect(5));
+        const QString effects = run.DataFile("ledeffect.xml");
+        bool pressed = false;
+        WindowRun::PressOnNextBox(Qt::Key_Return, pressed);
+        run.window->FindChildByName2<kit::SButton>(L"btn_restore_factory")->click();
+        QVERIFY2(pressed, "no button of the question had the focus");
+        run.Settle();
+        QVERIFY(!run.window->Panels().Status().resetPending());
+        QCOMPARE(run.DataFile("ledeffect.xml"), effects);
+        QCOMPARE(run.SetFeaturesAfter(startedAt).size(), std::size_t(1));
+        for (const KeyboardRecord& record : run.run.KeyboardRecords()) {
+            QVERIFY(record.request != "write");
+        }
+    }
+
+    // The language chosen in the window is the user's: kept in the data folder (the program
+    // folder is read-only when installed), where the next start reads it first. Qt's own texts
+    // (stock buttons, file dialogs) follow it.
+    void theChosenLanguageIsKeptAndQtsTextsFollow() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        QVERIFY(run.window->SwitchLanguage(Language::Chinese));
+        QVERIFY(run.DataFile("language.xml").contains("<local language=\"cn\""));
+        const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+        QVERIFY(run.window->SwitchLanguage(Language::English));
+        QVERIFY(run.DataFile("language.xml").contains("<local language=\"en\""));
+        QCOMPARE(cancel, QString::fromUtf8("取消"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Cancel"));
     }
 
     void versionLabelInBothLanguages() {

@@ -97,6 +97,29 @@ void WindowRun::AnswerNextBox(const wchar_t* button) {
     timer->start(20);
 }
 
+void WindowRun::PressOnNextBox(Qt::Key key, bool& pressed) {
+    KitWarnings::ShowWithoutDisplayForTesting(true);
+    pressed = false;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, key, &pressed] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || !kit::Control::From(box)) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        // A box with no focused control would wait for ever: closing it cancels.
+        QWidget* focused = box->focusWidget();
+        pressed = focused != nullptr;
+        if (focused) {
+            QTest::keyClick(focused, key);
+        } else {
+            box->close();
+        }
+    });
+    timer->start(20);
+}
+
 // Runs `act` on the next pop-up menu once it is open.
 static void WhenNextMenuOpens(std::function<void(QMenu&)> act) {
     auto* timer = new QTimer;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,9 @@ public:
     std::wstring VersionLabel() const;
     // Answers the next message box with its first or second button.
     static void AnswerNextBox(const wchar_t* button);
+    // Presses `key` on the next message box, on the control that has its focus, and tells
+    // whether one had it (a box where none has it is closed, which cancels it).
+    static void PressOnNextBox(Qt::Key key, bool& pressed);
     // Chooses the item of command `id` in the next pop-up menu, as a user does with the keys,
     // and tells whether it was ticked.
     static void ChooseInNextMenu(int id, bool& ticked);

@@ -310,6 +310,32 @@ private slots:
         QCOMPARE(shownText, std::wstring(L"Continue?"));
     }
 
+    // Enter answers with the button that has the focus: the default one, which a question that
+    // destroys something makes its Cancel.
+    void messageBoxEnterGivesItsDefaultAnswer_data() {
+        QTest::addColumn<bool>("question");
+        QTest::addColumn<int>("defaultAnswer");
+        QTest::newRow("message") << false << kit::kIdOk;
+        QTest::newRow("question") << true << kit::kIdOk;
+        QTest::newRow("question whose safe answer is Cancel") << true << kit::kIdCancel;
+    }
+    void messageBoxEnterGivesItsDefaultAnswer() {
+        QFETCH(bool, question);
+        QFETCH(int, defaultAnswer);
+        WhenModal([] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            if (!box->focusWidget()) {
+                box->close();
+                QFAIL("no button has the focus");
+            }
+            QTest::keyClick(box->focusWidget(), Qt::Key_Return);
+        });
+        const auto buttons = question ? kit::MessageButtons::OkCancel : kit::MessageButtons::Ok;
+        QCOMPARE(kit::SMessageBox(nullptr, L"Continue?", L"Warning", buttons, defaultAnswer),
+                 defaultAnswer);
+    }
+
     void messageBoxFallsBackWithoutItsLayout() {
         kit::SApplication bare(L"/nonexistent-folder");
         WhenModal([] {

@@ -134,8 +134,8 @@ void DressDialog(kit::SHostWnd& host) {
             std::vector<std::wstring>{L"key_code", L"key_name", L"key_state", L"key_delay"},
             std::vector<std::vector<std::wstring>>{{L"700e0", L"Left Control", L"key down", L"10"},
                                                    {L"70006", L"C", L"key down", L"85"},
-                                                   {L"70006", L"C", L"replace", L"40"},
-                                                   {L"700e0", L"Left Control", L"replace", L"0"}}));
+                                                   {L"70006", L"C", L"key up", L"40"},
+                                                   {L"700e0", L"Left Control", L"key up", L"0"}}));
     }
     if (auto* play = host.FindChildByName2<kit::SComboBox>(L"macro_play_mode")) {
         play->SetCurSel(0, false);

@@ -72,7 +72,9 @@ std::vector<std::wstring> CodeTexts() {
         L"Early version", L"Keyboard not connected",
         L"No newer firmware is available for this keyboard.", L"Speed", L"Brightness",
         // The message box's buttons, the recording switch and the step states.
-        L"OK", L"Cancel", L"Start record", L"Stop record", L"key down", L"replace"};
+        L"OK", L"Cancel", L"Start record", L"Stop record", L"key down", L"key up",
+        // Why the recording switch springs back.
+        L"No macro group is selected, so nothing can be recorded. Select or add a group first."};
     // Why the key function dialog's OK would assign nothing.
     for (const ChoiceProblem problem :
          {ChoiceProblem::NoGroup, ChoiceProblem::EmptyGroup, ChoiceProblem::NoSingleKey,

@@ -133,3 +133,10 @@ void ChooseRecordFunction(MacroLibrary& library, const AppConfig& config, const 
             break;
     }
 }
+
+void ClearChoices(MacroLibrary& library) {
+    library.group = -1;
+    library.skcode = 0;
+    library.media = -1;
+    library.function = -1;
+}

@@ -29,3 +29,8 @@ const wchar_t* ChoiceProblemText(ChoiceProblem problem);
 // exists any more), repeat count and play mode value; the single key; the media key or key
 // combination of the configuration (unchanged when the configuration lists it no more).
 void ChooseRecordFunction(MacroLibrary& library, const AppConfig& config, const KeyRecord& record);
+
+// Points the library's choices at nothing: no macro group, no captured key, no media key and no
+// key combination. The kind of function and the macro's settings stay. For a key that has no
+// function, so that the choices made for another key are not given to it by an OK.
+void ClearChoices(MacroLibrary& library);

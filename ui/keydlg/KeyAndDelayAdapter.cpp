@@ -124,7 +124,7 @@ MacroStep* KeyAndDelayAdapter::GetStep(int32_t row) const {
 }
 
 std::wstring KeyAndDelayAdapter::StateText(uint32_t state) {
-    return state == 1 ? L"key down" : L"replace";
+    return state == 1 ? L"key down" : L"key up";
 }
 
 bool KeyAndDelayAdapter::OnDelayChanged(kit::Event& event) {

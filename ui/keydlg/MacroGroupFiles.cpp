@@ -8,6 +8,7 @@
 
 #include "keymap/MacroLibrary.h"
 #include "keymap/MacroTransfer.h"
+#include "ui/keydlg/FileDialogFolder.h"
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SMessageBox.h"
 
@@ -78,10 +79,13 @@ QString MacroGroupFiles::ChooseFile(bool save) {
     if (TestFileChoice()) {
         return TestFileChoice()(save);
     }
-    return save ? QFileDialog::getSaveFileName(&owner_, Translated(L"Export groups"),
-                                               QStringLiteral("macro-groups.xml"), kFilter)
-                : QFileDialog::getOpenFileName(&owner_, Translated(L"Import groups"), QString(),
-                                               kFilter);
+    const QString folder = FileDialogFolder();
+    const QString path =
+        save ? QFileDialog::getSaveFileName(&owner_, Translated(L"Export groups"),
+                                            folder + QStringLiteral("/macro-groups.xml"), kFilter)
+             : QFileDialog::getOpenFileName(&owner_, Translated(L"Import groups"), folder, kFilter);
+    RememberFileDialogFolder(path);
+    return path;
 }
 
 void MacroGroupFiles::Tell(const char* text) {

@@ -55,10 +55,13 @@ void MacroRecordDlg::OnInitDialog() {
     accepting_ = true;
     if (assigned_) {
         ChooseRecordFunction(library_, config_, *assigned_);
+    } else if (noFunction_) {
+        ClearChoices(library_);
     }
     BindLists();
     recorder_.Reset();
     ShowKeysBeingAssigned();
+    ShowFunctionNotice();
     if (library_.mode >= 3) {
         library_.mode = 0;
         library_.Save();
@@ -88,9 +91,11 @@ void MacroRecordDlg::BindLists() {
     if (groupList_) {
         groupList_->SetAdapter(groupAdapter_);
     }
-    // A key's macro whose group is gone shows no group rather than another one.
-    const bool assignedGroupGone = assigned_ && library_.type == 0 && library_.group < 0;
-    if (!assignedGroupGone && (library_.group < 0 || library_.group >= library_.GroupCount())) {
+    // A key's macro whose group is gone, and a key without a function, show no group rather
+    // than another one.
+    const bool noGroupChosen =
+        library_.group < 0 && (noFunction_ || (assigned_ && library_.type == 0));
+    if (!noGroupChosen && (library_.group < 0 || library_.group >= library_.GroupCount())) {
         library_.group = 0;
     }
     if (groupList_) {
@@ -108,6 +113,12 @@ void MacroRecordDlg::ShowKeysBeingAssigned() {
     }
     if (auto* text = FindChildByName2<kit::SStatic>(L"text_recording_keys")) {
         text->SetWindowText(names);
+    }
+}
+
+void MacroRecordDlg::ShowFunctionNotice() {
+    if (auto* notice = FindChildByName2<kit::SStatic>(L"text_no_function")) {
+        notice->setVisible(noFunction_);
     }
 }
 

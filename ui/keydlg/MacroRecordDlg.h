@@ -63,6 +63,9 @@ public:
     // The function the key has now: the dialog opens on it instead of the library's last
     // choice, so that OK keeps it. Call before the run.
     void ShowAssignedFunction(const KeyRecord& record) { assigned_ = record; }
+    // The key has no function: the dialog opens with nothing chosen and says so, so that OK
+    // does not give the key what was chosen for another one. Call before the run.
+    void ShowNoFunction() { noFunction_ = true; }
 
     void OnMacroGroupClicked(int32_t index, const std::wstring& name) override;
     // The observer, on the monitor thread: posts the event to the dialog and consumes it.
@@ -89,6 +92,7 @@ private:
     void ShowSettings();
     void SelectStoredItems();
     void SelectAssignedPlayMode();
+    void ShowFunctionNotice();
 
     // The event map's actions.
     bool OnCommand(const kit::Event& event);
@@ -136,6 +140,7 @@ private:
     FilterChannel& filterChannel_;
     const AppConfig& config_;
     std::optional<KeyRecord> assigned_;
+    bool noFunction_ = false;
     bool recordingArmed_ = false;
     // Key events are posted only while the window is up.
     std::atomic<bool> accepting_{false};

@@ -103,7 +103,14 @@ bool MacroRecordDlg::OnRecordSwitch(kit::Event& /*event*/) {
         return true;
     }
     if (!groupList_ || groupList_->GetSel() < 0) {
+        const bool refused = recordCheck_->isChecked();
         recordCheck_->SetCheck(false);
+        // A switch that springs back with no word looks broken.
+        if (refused) {
+            ShowNotice(
+                L"No macro group is selected, so nothing can be recorded. Select or add "
+                L"a group first.");
+        }
     } else {
         recordCheck_->SetWindowText(recordCheck_->isChecked() ? L"Stop record" : L"Start record");
     }

@@ -135,11 +135,20 @@ void Control::PaintFocusFrame(QPainter& painter, const QRect& rect,
     }
     const SApplication* app = SApplication::Current();
     const std::optional<QColor> accent = app ? app->ResolveColor(L"accent") : std::nullopt;
+    const std::optional<QColor> window = app ? app->ResolveColor(L"window") : std::nullopt;
+    // Two rings: the accent one shows on the dark skins, the dark one inside it on the skins
+    // filled with the accent (the OK button, a chosen segment), where the first vanishes.
+    const QColor outer = accent.value_or(self_.palette().color(QPalette::Highlight));
+    const QColor inner = window.value_or(self_.palette().color(QPalette::Window));
+    constexpr qreal kInset = 1 + kFocusWidth;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(accent.value_or(self_.palette().color(QPalette::Highlight)), kFocusWidth));
+    painter.setPen(QPen(outer, kFocusWidth));
     painter.drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), kFocusRadius, kFocusRadius);
+    painter.setPen(QPen(inner, kFocusWidth));
+    painter.drawRoundedRect(QRectF(rect).adjusted(kInset, kInset, -kInset, -kInset),
+                            kFocusRadius - 1, kFocusRadius - 1);
     painter.restore();
 }
 

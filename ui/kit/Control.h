@@ -117,8 +117,9 @@ public:
     // The shown text in `rect` with the control's colour, font and alignment.
     void PaintText(QPainter& painter, const QRect& rect) const;
     void PaintText(QPainter& painter, const QRect& rect, Qt::Alignment align) const;
-    // An accent frame just inside `rect` while the keyboard has put the focus on the control,
-    // or on `focusOwner` when given (Tab, arrows); a mouse click shows none.
+    // An accent frame just inside `rect`, lined with the window colour, while the keyboard has put
+    // the focus on the control, or on `focusOwner` when given (Tab, arrows); a mouse click shows
+    // none.
     void PaintFocusFrame(QPainter& painter, const QRect& rect,
                          const QWidget* focusOwner = nullptr) const;
 

@@ -17,11 +17,13 @@ constexpr const wchar_t* kLayout = L"LAYOUT:SYS_XML_MSGBOX";
 
 class MessageBoxDialog : public SHostDialog {
 public:
-    MessageBoxDialog(std::wstring text, std::wstring caption, MessageButtons buttons)
+    MessageBoxDialog(std::wstring text, std::wstring caption, MessageButtons buttons,
+                     int defaultAnswer)
         : SHostDialog(kLayout),
           text_(std::move(text)),
           caption_(std::move(caption)),
-          buttons_(buttons) {}
+          buttons_(buttons),
+          defaultAnswer_(defaultAnswer) {}
 
 protected:
     // On the first show, when the layout has been built and the owner is known.
@@ -51,8 +53,8 @@ protected:
                 button->SetUserData(choices[i].result);
                 button->Subscribe(EventKind::Command, this, &MessageBoxDialog::OnButton);
             }
-            if (i == 0) {
-                button->Widget().setFocus();  // Enter or Space answers OK, Escape cancels
+            if (i < shown && choices[i].result == defaultAnswer_) {
+                button->Widget().setFocus();  // Enter or Space gives it, Escape cancels
             }
         }
         FillIcon();
@@ -86,27 +88,31 @@ private:
     std::wstring text_;
     std::wstring caption_;
     MessageButtons buttons_;
+    int defaultAnswer_;
 };
 
 int SystemMessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption,
-                     MessageButtons buttons) {
+                     MessageButtons buttons, int defaultAnswer) {
     const auto standard =
         buttons == MessageButtons::Ok ? QMessageBox::Ok : QMessageBox::Ok | QMessageBox::Cancel;
     QMessageBox box(QMessageBox::Warning, ToQString(caption), ToQString(text), standard, owner);
+    if (buttons == MessageButtons::OkCancel) {
+        box.setDefaultButton(defaultAnswer == kIdCancel ? QMessageBox::Cancel : QMessageBox::Ok);
+    }
     return box.exec() == QMessageBox::Ok ? kIdOk : kIdCancel;
 }
 
 }  // namespace
 
 int SMessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption,
-                MessageButtons buttons) {
+                MessageButtons buttons, int defaultAnswer) {
     // Traced as well, so that what the user was told shows in a log and to tests.
     platform::Trace("message box: %s: %s\n", pugi::as_utf8(caption).c_str(),
                     pugi::as_utf8(text).c_str());
-    MessageBoxDialog dialog(text, caption, buttons);
+    MessageBoxDialog dialog(text, caption, buttons, defaultAnswer);
     // A layout that is missing or does not load gives the system's box.
     if (!SApplication::Current() || !dialog.Create()) {
-        return SystemMessageBox(owner, text, caption, buttons);
+        return SystemMessageBox(owner, text, caption, buttons, defaultAnswer);
     }
     return dialog.DoModal(owner);
 }

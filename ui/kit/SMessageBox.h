@@ -15,8 +15,10 @@ constexpr int kIdCancel = 2;
 // "msgtext", and the buttons "button1st", "button2nd"), centred on its owner (else on the
 // screen); a QMessageBox when that layout is missing or does not load. The caption and text
 // are traced.
-// Answers kIdOk or kIdCancel (closing the box cancels).
+// Answers kIdOk or kIdCancel (closing the box cancels). The button of `defaultAnswer` has the
+// focus, so Enter or Space gives that answer: a question whose OK destroys something passes
+// kIdCancel.
 int SMessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption,
-                MessageButtons buttons);
+                MessageButtons buttons, int defaultAnswer = kIdOk);
 
 }  // namespace kit

@@ -1,5 +1,6 @@
 #include "ui/kit/SShellNotifyIcon.h"
 
+#include <QApplication>
 #include <QCursor>
 
 #include "platform/Trace.h"
@@ -54,7 +55,7 @@ bool SShellNotifyIcon::SetAttribute(std::wstring_view name, std::wstring_view va
     }
     if (IEquals(name, L"tip")) {
         tip_ = std::wstring(value);
-        tray_.setToolTip(ToQString(Translate(tip_)));
+        tray_.setToolTip(ToQString(TipText()));
         return true;
     }
     return SWindow::SetAttribute(name, value);
@@ -71,12 +72,28 @@ void SShellNotifyIcon::OnCreate() {
 
 void SShellNotifyIcon::Retranslate() {
     SWindow::Retranslate();
-    tray_.setToolTip(ToQString(Translate(tip_)));
+    tray_.setToolTip(ToQString(TipText()));
+}
+
+void SShellNotifyIcon::SetTipDetail(std::wstring detail) {
+    detail_ = std::move(detail);
+    tray_.setToolTip(ToQString(TipText()));
+}
+
+std::wstring SShellNotifyIcon::TipText() const {
+    const std::wstring tip = Translate(tip_);
+    return detail_.empty() ? tip : tip + L" \u2013 " + detail_;
 }
 
 void SShellNotifyIcon::ToggleHostVisibility() {
     SHostWnd* host = GetHostWnd();
     if (!host) {
+        return;
+    }
+    // Hiding the host under a modal window would leave that one alone, maybe minimised.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != host) {
+        BringBackWithModal(*host);
         return;
     }
     if (host->isVisible() && !IsMinimised(*host)) {

@@ -11,8 +11,9 @@ namespace kit {
 
 // The tray icon ("shellnotifyicon", attributes "menu", "ico", "tip"), in the tray from its
 // creation on or from the moment a tray comes up. A left click hides its
-// host window when it is visible and otherwise shows it in front; a right click pops the menu
-// up at the cursor, whose commands go to the host's OnMenuCommand.
+// host window when it is visible and otherwise shows it in front; while a modal window waits
+// over the host, the click shows both in front instead. A right click pops the menu up at the
+// cursor, whose commands go to the host's OnMenuCommand.
 
 class SShellNotifyIcon : public SWindow {
 public:
@@ -25,6 +26,9 @@ public:
     void Retranslate() override;
 
     void ToggleHostVisibility();
+    // The tip, then " – " and `detail` (nothing for an empty one).
+    void SetTipDetail(std::wstring detail);
+    std::wstring TipText() const;
     void ShowMenu(const QPoint& screenPos);
     // Called with the menu loaded, before it shows: entries that change at run time.
     void SetMenuFiller(std::function<void(QMenu&)> filler) { filler_ = std::move(filler); }
@@ -34,6 +38,7 @@ private:
     QSystemTrayIcon tray_;
     std::wstring menu_ = L"SMENU:menu_tray";
     std::wstring tip_;
+    std::wstring detail_;
     std::function<void(QMenu&)> filler_;
 };
 

@@ -1,6 +1,6 @@
 #include "ui/kit/TrayHiding.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -44,6 +44,14 @@ void BringToFront(QWidget& window) {
     }
     window.raise();
     window.activateWindow();
+}
+
+void BringBackWithModal(QWidget& window) {
+    BringToFront(window);
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != &window) {
+        BringToFront(*modal);
+    }
 }
 
 }  // namespace kit

@@ -13,5 +13,8 @@ void HideToTray(QWidget& window);
 bool IsMinimised(const QWidget& window);
 // Shows `window` in front, from the tray or minimised.
 void BringToFront(QWidget& window);
+// BringToFront, and the modal window that waits for an answer over it, if any: that one may
+// have been minimised alone, and while it is out of sight the window under it takes no input.
+void BringBackWithModal(QWidget& window);
 
 }  // namespace kit

@@ -5,6 +5,7 @@
 #include "keymap/KeyRecordTable.h"
 #include "lighting/LedEffectTable.h"
 #include "lighting/SideLightTable.h"
+#include "platform/DataFolder.h"
 #include "platform/Trace.h"
 #include "ui/controls/CoordButtonImage.h"
 #include "ui/kit/SApplication.h"
@@ -14,6 +15,7 @@
 #include "ui/main/AutostartChoice.h"
 #include "ui/main/InstanceMark.h"
 #include "ui/main/KeyMarks.h"
+#include "ui/main/LanguageChoice.h"
 #include "ui/main/MainPanels.h"
 
 CMainDlg::CMainDlg()
@@ -143,6 +145,10 @@ void CMainDlg::OnCommand(int id) {
         ToggleAutostart();
         return;
     }
+    if (id == kCommandShowWindow) {
+        kit::BringBackWithModal(*this);
+        return;
+    }
     for (IMainWindowPart* part : parts_) {
         if (part->OnCommand(id)) {
             return;
@@ -182,7 +188,12 @@ void CMainDlg::ShowMoreMenu() {
 
 bool CMainDlg::SwitchLanguage(Language language) {
     kit::SApplication* app = kit::SApplication::Current();
-    return app && ::SwitchLanguage(*app, *this, language);
+    if (!app || !::SwitchLanguage(*app, *this, language)) {
+        return false;
+    }
+    // The program folder is read-only when installed: the choice is the user's to keep.
+    SaveLanguageChoice(platform::DataFilePath(kLanguageChoiceFile), language);
+    return true;
 }
 
 void CMainDlg::MarkAssignedKeys() {

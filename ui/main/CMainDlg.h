@@ -31,6 +31,7 @@ public:
     static constexpr int kMoreButtonId = 0x10001;
     static constexpr int kCommandClose = 6;
     static constexpr int kCommandAutostart = 7;
+    static constexpr int kCommandShowWindow = 8;
 
     CMainDlg();
     // ReleaseAll on the virtual device, then the delayed tasks, the macro player and the

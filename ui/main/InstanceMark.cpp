@@ -40,7 +40,7 @@ int ShowMarkedWindows(const std::wstring& name) {
             continue;
         }
         ++count;
-        kit::BringToFront(*window);
+        kit::BringBackWithModal(*window);
     }
     return count;
 }

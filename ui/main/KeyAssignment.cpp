@@ -29,6 +29,8 @@ void KeyAssignment::OnKeyClicked(int keyId, const std::wstring& keyName, int tra
                                          parts_.channel, parts_.config, parts_.clock);
     if (const auto record = FindRecord(code)) {
         dialog->ShowAssignedFunction(*record);
+    } else {
+        dialog->ShowNoFunction();
     }
     running_ = dialog.get();
     // The dialog's observer takes every key event from now on: a re-mapped key held now would

@@ -2,6 +2,7 @@
 
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SHostWnd.h"
+#include "ui/main/QtTranslation.h"
 
 bool InstallLanguage(kit::SApplication& app, Language language) {
     auto translator = app.LoadTranslator(language == Language::Chinese ? L"lang_cn" : L"lang_en");
@@ -10,6 +11,7 @@ bool InstallLanguage(kit::SApplication& app, Language language) {
     }
     app.Translators().SetLanguage(translator->Name());
     app.Translators().Install(std::move(translator));
+    InstallQtTranslation(language);
     return true;
 }
 

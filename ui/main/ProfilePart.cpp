@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMenu>
@@ -50,8 +52,9 @@ void ProfilePart::FindControls(kit::SHostWnd& window) {
         // Only the user's choice switches; the list's own changes (filling it) do not.
         QObject::connect(list_, &QComboBox::activated, [this](int index) { OnChosen(index); });
     }
-    if (auto* tray = window.FindChildByName2<kit::SShellNotifyIcon>(kTrayName)) {
-        tray->SetMenuFiller([this](QMenu& menu) { AddTrayEntries(menu); });
+    tray_ = window.FindChildByName2<kit::SShellNotifyIcon>(kTrayName);
+    if (tray_) {
+        tray_->SetMenuFiller([this](QMenu& menu) { AddTrayEntries(menu); });
     }
 }
 
@@ -134,7 +137,7 @@ void ProfilePart::RemoveActive() {
     const std::wstring active = store_->Active();
     const std::wstring question = Translated(L"Delete the profile") + L" \"" + active + L"\"?";
     if (kit::SMessageBox(&context_.window, question, Translated(L"Warning"),
-                         kit::MessageButtons::OkCancel) != kit::kIdOk) {
+                         kit::MessageButtons::OkCancel, kit::kIdCancel) != kit::kIdOk) {
         return;
     }
     // The program moves to another profile first, as a switch does; then the folder goes.
@@ -176,6 +179,9 @@ void ProfilePart::ShowProfile() {
 }
 
 void ProfilePart::FillList() {
+    if (tray_ && store_) {
+        tray_->SetTipDetail(store_->Active());
+    }
     if (!list_ || !store_) {
         return;
     }
@@ -212,7 +218,12 @@ void ProfilePart::AddTrayEntries(QMenu& menu) const {
     if (!store_) {
         return;
     }
-    QAction* first = menu.actions().value(0);
+    const QList<QAction*> actions = menu.actions();
+    const auto separator = std::find_if(actions.begin(), actions.end(), [](const QAction* action) {
+        return action->isSeparator();
+    });
+    QAction* first = separator == actions.end() ? actions.value(0)
+                                                : actions.value(separator - actions.begin() + 1);
     int command = kCommandProfileBase;
     for (const std::wstring& name : store_->List()) {
         auto* entry = new QAction(QString::fromStdWString(name), &menu);

@@ -11,7 +11,8 @@ class QMenu;
 class WindowFollower;
 namespace kit {
 class SComboBox;
-}
+class SShellNotifyIcon;
+}  // namespace kit
 
 // The main window's profiles: the "Profile" drop-down lists them and switches on a choice, the
 // menu beside it adds, duplicates, renames and deletes them and edits the window classes that
@@ -57,7 +58,7 @@ private:
     void FillList();
     void OnChosen(int index);
     void ShowMenu();
-    // The profiles at the top of the tray menu, the active one checked.
+    // The profiles in the tray menu, below its first separator, the active one checked.
     void AddTrayEntries(QMenu& menu) const;
     bool OnProfileMenuCommand(int id);
     void EditActiveWindowClasses();
@@ -72,4 +73,5 @@ private:
     ProfileStore* store_ = nullptr;
     WindowFollower* follower_ = nullptr;
     kit::SComboBox* list_ = nullptr;
+    kit::SShellNotifyIcon* tray_ = nullptr;
 };

@@ -32,5 +32,6 @@ int KitWarnings::Show(const WarningMessage& message) {
         return question ? kit::kIdCancel : kit::kIdOk;
     }
     QWidget* owner = message.ownedByMainWindow ? &mainWindow_ : nullptr;
-    return kit::SMessageBox(owner, message.text, warnings::kCaption, message.buttons);
+    return kit::SMessageBox(owner, message.text, warnings::kCaption, message.buttons,
+                            message.defaultAnswer);
 }

@@ -12,6 +12,8 @@ struct WarningMessage {
     kit::MessageButtons buttons;
     // Only the reset question belongs to the main window; the others have no owner.
     bool ownedByMainWindow;
+    // The answer Enter gives: for a question that destroys something, the safe one.
+    int defaultAnswer = kit::kIdOk;
 };
 
 namespace warnings {
@@ -28,7 +30,7 @@ constexpr WarningMessage kNoNewerFirmware{L"No newer firmware is available for t
                                           kit::MessageButtons::Ok, false};
 constexpr WarningMessage kRestoreQuestion{
     L"All settings will be restored, are you sure you want to continue?",
-    kit::MessageButtons::OkCancel, true};
+    kit::MessageButtons::OkCancel, true, kit::kIdCancel};
 }  // namespace warnings
 
 // Shows a message and answers kit::kIdOk or kit::kIdCancel.

@@ -118,6 +118,8 @@ private slots:
         RunDialog([&](MacroRecordDlg& dialog) {
             // A held when recording begins: its release is no step.
             QVERIFY(Delivered("press A"));
+            // The key has no function: the dialog opens with no group chosen.
+            QTest::keyClick(dialog.FindChildByName2<kit::SListView>(L"macro_group"), Qt::Key_Down);
             Click(dialog, L"chk_macro_record");
             QVERIFY(Delivered("release A"));
             // Each event comes once the dialog's clock has moved on by the interval before it.
@@ -145,7 +147,10 @@ private slots:
     void recordingWithoutAGroupIsRefused() {
         core_->library.RemoveGroup(0);
         RunDialog([&](MacroRecordDlg& dialog) {
+            std::wstring message;
+            AnswerNextMessage(message, true);
             Click(dialog, L"chk_macro_record");
+            QVERIFY(!message.empty());
             QVERIFY(!dialog.FindChildByName2<SCheckBoxEx>(L"chk_macro_record")->isChecked());
             Click(dialog, L"btnCancel");
         });
@@ -205,10 +210,10 @@ private slots:
         QFETCH(int, page);
         QFETCH(int, choice);
         QFETCH(QStringList, expected);
-        core_->library.media = choice;
-        core_->library.function = choice;
         RunDialog([&](MacroRecordDlg& dialog) {
             dialog.FindChildByName2<STabCtrl2>(L"tab_macro_mode_selection")->SetCurSel(page);
+            dialog.FindChildByName2<kit::SComboBox>(L"cmb_media_keys")->SetCurSel(choice);
+            dialog.FindChildByName2<kit::SComboBox>(L"cmb_function_keys")->SetCurSel(choice);
             if (page == 1) {
                 QVERIFY(sim_->Command("tap Space"));
                 QVERIFY(

@@ -72,8 +72,8 @@ private slots:
                      "</record>\n");
         QCOMPARE(FileText(LibraryPath()),
                  std::string(kDeclaration) +
-                     "<config type=\"0\" repeat=\"3\" mode=\"0\" delay=\"10\" media=\"0\" "
-                     "function=\"0\" group=\"1\" skcode=\"0\" play=\"2\" />\n"
+                     "<config type=\"0\" repeat=\"3\" mode=\"0\" delay=\"10\" media=\"-1\" "
+                     "function=\"-1\" group=\"1\" skcode=\"0\" play=\"2\" />\n"
                      "<macro>\n"
                      "\t<group name=\"Group 0\" />\n"
                      "\t<group name=\"Group 1\">\n"
@@ -171,8 +171,9 @@ private slots:
         harness_->library.group = 1;
         harness_->library.skcode = 0x7002C;
         harness_->library.media = 1;
-        RunOn(kKeyA, L"A", [page](MacroRecordDlg& dialog) {
+        RunOn(kKeyA, L"A", [this, page](MacroRecordDlg& dialog) {
             dialog.FindChildByName2<STabCtrl2>(L"tab_macro_mode_selection")->SetCurSel(page);
+            Choose(dialog, page);
             dialog.FindChildByName2<kit::SComboBox>(L"macro_play_mode")->SetCurSel(3);
             dialog.FindChildByName2<kit::SEdit>(L"edit_macro_repeat_times")->SetWindowText(L"4");
             Click(dialog, L"btnOK");
@@ -199,9 +200,57 @@ private slots:
         QCOMPARE(FileText(RecordPath()), assigned);
     }
 
+    // A key without a function opens on a clean page that says so: what was chosen for
+    // another key (the key captured, the group, the media key, the key combination) is not
+    // shown, and OK straight away gives the key none of it.
+    void aKeyWithoutAFunctionOpensOnACleanPage_data() {
+        QTest::addColumn<int>("page");
+        QTest::newRow("macro") << 0;
+        QTest::newRow("single key") << 1;
+        QTest::newRow("media key") << 2;
+        QTest::newRow("function key") << 3;
+    }
+    void aKeyWithoutAFunctionOpensOnACleanPage() {
+        QFETCH(int, page);
+        harness_->library.type = page;
+        harness_->library.group = 1;         // a group with steps
+        harness_->library.skcode = 0x700E0;  // Left Control, captured for another key
+        harness_->library.media = 1;
+        harness_->library.function = 0;  // a combination with keys
+        struct Shown {
+            bool notice = false;
+            std::wstring noticeText, singleKey;
+            int group = 0, media = 0, combination = 0;
+        } shown;
+        std::wstring refusal;
+        RunOn(kKeyA, L"A", [&shown, &refusal](MacroRecordDlg& dialog) {
+            if (auto* notice = dialog.FindChildByName(L"text_no_function")) {
+                shown.notice = notice->Widget().isVisibleTo(&dialog);
+                shown.noticeText = notice->GetWindowText();
+            }
+            shown.singleKey = dialog.FindChildByName(L"edit_single_key")->GetWindowText();
+            shown.group = dialog.FindChildByName2<kit::SListView>(L"macro_group")->GetSel();
+            shown.media = dialog.FindChildByName2<kit::SComboBox>(L"cmb_media_keys")->GetCurSel();
+            shown.combination =
+                dialog.FindChildByName2<kit::SComboBox>(L"cmb_function_keys")->GetCurSel();
+            ClickOk(dialog, refusal);
+        });
+        QVERIFY(shown.notice);
+        QCOMPARE(shown.noticeText, std::wstring(L"This key has no function yet."));
+        QCOMPARE(shown.singleKey, std::wstring());
+        QCOMPARE(shown.group, -1);
+        QCOMPARE(shown.media, -1);
+        QCOMPARE(shown.combination, -1);
+        QVERIFY2(!refusal.empty(), "OK gave the key what was chosen for another one");
+        QVERIFY(!QFile::exists(RecordPath()));
+        QCOMPARE(harness_->library.type, page);  // the page stays where the user left it
+    }
+
     void deleteClearsTheRecordLabelAndMark() {
-        harness_->library.group = 1;
-        RunOn(kKeyA, L"A", [](MacroRecordDlg& dialog) { Click(dialog, L"btnOK"); });
+        RunOn(kKeyA, L"A", [](MacroRecordDlg& dialog) {
+            dialog.FindChildByName2<kit::SListView>(L"macro_group")->SetSel(1);
+            Click(dialog, L"btnOK");
+        });
         const std::size_t lists = harness_->RequestCount(kListRequest);
         RunOn(kKeyA, L"A", [](MacroRecordDlg& dialog) { Click(dialog, L"btnDelete"); });
         QCOMPARE(FileText(RecordPath()), std::string(kDeclaration));
@@ -214,8 +263,10 @@ private slots:
     }
 
     void cancelChangesNothing() {
-        harness_->library.group = 1;
-        RunOn(kKeyA, L"A", [](MacroRecordDlg& dialog) { Click(dialog, L"btnOK"); });
+        RunOn(kKeyA, L"A", [](MacroRecordDlg& dialog) {
+            dialog.FindChildByName2<kit::SListView>(L"macro_group")->SetSel(1);
+            Click(dialog, L"btnOK");
+        });
         const std::string before = FileText(RecordPath());
         const std::size_t lists = harness_->RequestCount(kListRequest);
         RunOn(kKeyA, L"A", [](MacroRecordDlg& dialog) {
@@ -265,6 +316,20 @@ private:
         Click(dialog, L"btnOK");
         if (!dialog.IsEnded()) {
             Click(dialog, L"btnCancel");
+        }
+    }
+    // A choice on `page` that gives the key a function: group 1, the key Space, the second
+    // media key, the first key combination.
+    void Choose(MacroRecordDlg& dialog, int page) {
+        if (page == 0) {
+            dialog.FindChildByName2<kit::SListView>(L"macro_group")->SetSel(1);
+        } else if (page == 1) {
+            QVERIFY(harness_->Key(0x7002C, true));
+        } else {
+            dialog
+                .FindChildByName2<kit::SComboBox>(page == 2 ? L"cmb_media_keys"
+                                                            : L"cmb_function_keys")
+                ->SetCurSel(page == 2 ? 1 : 0);
         }
     }
     static void Click(MacroRecordDlg& dialog, const wchar_t* name) {

@@ -1,7 +1,13 @@
-// The key function dialog on the shipped layout: each of its four pages opens in both languages.
-// With VHK_SCREENSHOT_DIR set, each page is also saved there as a picture.
+// The key function dialog on the shipped layout: each of its four pages opens in both languages,
+// and the focus frame stands out on its skins. With VHK_SCREENSHOT_DIR set, each page is also
+// saved there as a picture.
+#include <QAbstractButton>
 #include <QDir>
+#include <QImage>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 #include "ScreenPicture.h"
 #include "TestMain.h"
@@ -14,6 +20,7 @@
 #include "ui/controls/STabCtrl2.h"
 #include "ui/keydlg/MacroRecordDlg.h"
 #include "ui/kit/SApplication.h"
+#include "ui/kit/STabCtrl.h"
 #include "ui/main/LanguageSwitch.h"
 #include "uires/NamedIds.h"
 
@@ -24,6 +31,33 @@ public:
     using MacroRecordDlg::MacroRecordDlg;
     using MacroRecordDlg::OnInitDialog;
 };
+
+// How far apart two colours stand to the eye: the ratio of their relative luminances, from 1
+// (the same) to 21 (black on white); 3 is what a focus frame needs against what it replaces.
+double Contrast(QRgb a, QRgb b) {
+    const auto luminance = [](QRgb rgb) {
+        const auto channel = [](int value) {
+            const double c = value / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) +
+               0.0722 * channel(qBlue(rgb));
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast between the pixels of two pictures of one size, over those that differ.
+double StrongestChange(const QImage& before, const QImage& after) {
+    double strongest = 1.0;
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x) {
+            strongest = std::max(strongest, Contrast(before.pixel(x, y), after.pixel(x, y)));
+        }
+    }
+    return strongest;
+}
 
 }  // namespace
 
@@ -57,6 +91,50 @@ private slots:
         library_.media = 0;
         library_.function = 0;
     }
+    // The focus frame stands out on every skin, the ones filled with the accent colour too.
+    void theFocusFrameStandsOutOnEverySkin_data() {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the cyan OK button") << "LAYOUT:macro"
+                                            << "btnOK";
+        QTest::newRow("a dark button") << "LAYOUT:macro"
+                                       << "btnCancel";
+        QTest::newRow("the chosen segment") << "LAYOUT:XML_MAINWND"
+                                            << "radio_direction_left_0";
+        QTest::newRow("a segment not chosen") << "LAYOUT:XML_MAINWND"
+                                              << "radio_direction_right_0";
+    }
+    void theFocusFrameStandsOutOnEverySkin() {
+        QFETCH(QString, layout);
+        QFETCH(QString, name);
+        kit::SHostWnd host(layout.toStdWString());
+        QVERIFY(host.Create());
+        kit::Control* control = host.FindChildByName(name.toStdWString());
+        QVERIFY(control);
+        QWidget& widget = control->Widget();
+        if (auto* segment = dynamic_cast<QAbstractButton*>(&widget);
+            segment && name.contains("left")) {
+            segment->setChecked(true);
+        }
+        // The segments lie on one of the effect pages.
+        if (auto* pages = host.FindChildByName2<kit::STabCtrl>(L"tab_color_effect")) {
+            for (int page = 0; page < pages->GetItemCount() && !widget.isVisibleTo(&host); ++page) {
+                pages->SetCurSel(page);
+            }
+        }
+        host.show();
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        host.setAttribute(Qt::WA_KeyboardFocusChange);
+        const QImage plain = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        widget.setFocus(Qt::TabFocusReason);
+        QVERIFY(widget.hasFocus());
+        const QImage focused = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(focused.size(), plain.size());
+        const double contrast = StrongestChange(plain, focused);
+        QVERIFY2(contrast >= 3.0, qPrintable(QString("contrast %1").arg(contrast)));
+    }
+
     void cleanupTestCase() {
         app_.reset();
         platform::SetProgramDirectoryForTesting({});

@@ -50,8 +50,7 @@ private slots:
                                                  L"macro_play_mode",
                                                  L"btnDelete",
                                                  L"btnCancel",
-                                                 L"btnOK",
-                                                 L"btnMin"};
+                                                 L"btnOK"};
         auto at = visited.begin();
         for (const std::wstring& name : order) {
             at = std::find(at, visited.end(), name);

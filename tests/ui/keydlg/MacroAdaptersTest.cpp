@@ -67,7 +67,10 @@ private slots:
         QCOMPARE(down->FindChildByName(L"key_code")->GetWindowText(), std::wstring(L"70004"));
         QCOMPARE(down->FindChildByName(L"key_name")->GetWindowText(), std::wstring(L"A"));
         QCOMPARE(down->FindChildByName(L"key_state")->GetWindowText(), std::wstring(L"key down"));
-        QCOMPARE(up->FindChildByName(L"key_state")->GetWindowText(), std::wstring(L"replace"));
+        QCOMPARE(up->FindChildByName(L"key_state")->GetWindowText(), std::wstring(L"key up"));
+        // Only the words are new: a release is kept as state 0, as before.
+        QVERIFY(harness_->library.Save());
+        QVERIFY(harness_->SavedLibrary().find("state=\"0\"") != std::string::npos);
         QCOMPARE(DelayEdit(0)->GetWindowText(), std::wstring(L"120"));
         QCOMPARE(DelayEdit(0)->GetUserData(), std::intptr_t{0});
         QCOMPARE(DelayEdit(1)->GetUserData(), std::intptr_t{1});

@@ -107,11 +107,16 @@ private slots:
         QVERIFY(WaitForNoPendingKey());
     }
 
+    // Refused with a word: a switch that springs back in silence looks broken.
     void recordingWithoutASelectedGroupIsRefused() {
         harness_->library.RemoveGroup(0);
         harness_->Open();
         harness_->channel.StartMonitor();  // as the main window leaves it
+        std::wstring message;
+        AnswerNextMessage(message, true);
         QTest::mouseClick(RecordSwitch(), Qt::LeftButton);
+        QCOMPARE(message, std::wstring(L"No macro group is selected, so nothing can be recorded. "
+                                       L"Select or add a group first."));
         QVERIFY(!RecordSwitch()->isChecked());
         QCOMPARE(harness_->library.recording, 0);
         QVERIFY(!harness_->Dialog().RecordingArmed());
