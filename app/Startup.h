@@ -20,8 +20,10 @@ bool EnterProgramDirectory(const std::wstring& directory);
 std::wstring PrepareDataFolder(const std::wstring& programDirectory);
 
 // "macro.xml", "record.xml", "sidemodel.xml" and "ledeffect.xml" from `directory`, in this
-// order, into their tables; a missing or broken file leaves its table at the defaults. An empty
-// `directory` loads nothing, so the tables keep their defaults and save nowhere.
+// order, into their tables; a missing or broken file leaves its table at the defaults. A file
+// that is there but cannot be read or parsed is first renamed to "<name>.damaged-<time>" and
+// traced, so no save of the defaults ever replaces it. An empty `directory` loads nothing, so
+// the tables keep their defaults and save nowhere.
 void LoadDataFiles(const std::wstring& directory);
 
 // While it lives, the four tables hand their saves to a thread of their own, so that no save

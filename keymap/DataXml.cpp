@@ -1,31 +1,19 @@
 #include "keymap/DataXml.h"
 
+#include "keymap/MacroLimits.h"
+#include "platform/DataFileRead.h"
 #include "platform/NumberText.h"
 #include "platform/XmlFile.h"
 
 namespace keymap {
-
-namespace {
-
-// The parser calls a document without elements malformed, but a saved empty table is exactly
-// that. Parsed as a fragment, such a file keeps any stray text as nodes, so it is sound only
-// when nothing but the declaration, comments and white space was in it.
-bool HoldsNoContent(const std::wstring& path) {
-    pugi::xml_document fragment;
-    return fragment.load_file(pugi::as_utf8(path).c_str(),
-                              pugi::parse_default | pugi::parse_fragment, pugi::encoding_auto) &&
-           !fragment.first_child();
-}
-
-}  // namespace
 
 bool LoadDataFile(const std::wstring& path, std::wstring& boundPath, pugi::xml_document& document) {
     if (path.empty()) {
         return false;
     }
     boundPath = path;
-    const pugi::xml_parse_result result = platform::LoadXmlDocument(document, path);
-    return result || (result.status == pugi::status_no_document_element && HoldsNoContent(path));
+    return platform::ReadDataFile(document, path, platform::EmptyFile::kEmptyTable) ==
+           platform::DataFileLoad::kLoaded;
 }
 
 bool SaveDataFile(const pugi::xml_document& document, const std::wstring& path,
@@ -50,10 +38,10 @@ void AppendStepElements(pugi::xml_node parent, const std::vector<MacroStep>& ste
 std::vector<MacroStep> ReadStepElements(pugi::xml_node parent, int codeBase) {
     std::vector<MacroStep> steps;
     ForEachElement(parent, [&steps, codeBase](pugi::xml_node element) {
-        steps.push_back(MacroStep{ReadUnsigned(element.attribute("code"), codeBase),
-                                  ReadUnsigned(element.attribute("state")),
-                                  ReadUnsigned(element.attribute("delay")),
-                                  ReadText(element.attribute("name"))});
+        steps.push_back(ClampStep(MacroStep{ReadUnsigned(element.attribute("code"), codeBase),
+                                            ReadUnsigned(element.attribute("state")),
+                                            ReadUnsigned(element.attribute("delay")),
+                                            ReadText(element.attribute("name"))}));
     });
     return steps;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "keymap/DataXml.h"
+#include "keymap/MacroLimits.h"
 #include "platform/DataFolder.h"
 #include "platform/NumberText.h"
 
@@ -25,9 +26,13 @@ void AppendRecordElement(pugi::xml_node parent, const KeyRecord& record) {
 KeyRecord ReadRecordElement(pugi::xml_node element) {
     KeyRecord record;
     record.code = keymap::ReadUnsigned(element.attribute("code"), kCodeBase);
-    record.play = platform::ParseSigned(element.attribute("play").value());
-    record.type = static_cast<int32_t>(keymap::ReadUnsigned(element.attribute("type")));
-    record.repeat = static_cast<int32_t>(keymap::ReadUnsigned(element.attribute("repeat")));
+    // An older or hand-edited file may hold what the dialog never makes: brought into range.
+    record.play = keymap::KnownPlayMode(platform::ParseSigned(element.attribute("play").value()));
+    record.type =
+        keymap::KnownOrFirst(static_cast<int32_t>(keymap::ReadUnsigned(element.attribute("type"))),
+                             keymap::kLastFunctionKind);
+    record.repeat = keymap::ClampRepeat(
+        static_cast<int32_t>(keymap::ReadUnsigned(element.attribute("repeat"))));
     record.name = keymap::ReadText(element.attribute("name"));
     record.group = keymap::ReadText(element.attribute("group"));
     record.steps = keymap::ReadStepElements(element, kCodeBase);

@@ -24,7 +24,8 @@ public:
     KeyRecordTable& operator=(const KeyRecordTable&) = delete;
 
     // Remembers the path even when loading fails, so the next Save() creates the file there.
-    // A missing or malformed file gives false and keeps the records.
+    // A missing or malformed file gives false and keeps the records (a malformed or unreadable
+    // one is moved aside first). Values outside the dialog's ranges are brought into them.
     bool Load(const std::wstring& path);
     // With a saver that writes later, true once it holds the bytes.
     bool Save() const;

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "keymap/DataXml.h"
 #include "keymap/IndexRange.h"
 #include "keymap/MacroGroupXml.h"
+#include "keymap/MacroLimits.h"
 #include "platform/DataFolder.h"
 
 using keymap::IndexInRange;
@@ -58,8 +61,16 @@ bool MacroLibrary::Load(const std::wstring& path) {
             this->*entry.field =
                 static_cast<int32_t>(keymap::ReadUnsigned(config.attribute(entry.attribute)));
         }
+        KeepSettingsInRange();
     }
     return true;
+}
+
+void MacroLibrary::KeepSettingsInRange() {
+    type = keymap::KnownOrFirst(type, keymap::kLastFunctionKind);
+    mode = keymap::KnownOrFirst(mode, keymap::kLastDelayMode);
+    repeat = keymap::ClampRepeat(repeat);
+    delay = static_cast<int32_t>(keymap::ClampDelay(delay));
 }
 
 bool MacroLibrary::Save() const {
@@ -86,11 +97,23 @@ void MacroLibrary::AddGroup() {
     Save();
 }
 
-bool MacroLibrary::AppendGroups(const std::vector<MacroGroup>& groups) {
-    for (MacroGroup group : groups) {
-        const std::wstring base = group.name;
-        for (int n = 2; HasGroupNamed(group.name); ++n) {
-            group.name = base + L" (" + std::to_wstring(n) + L")";
+bool MacroLibrary::AppendGroups(std::vector<MacroGroup> groups) {
+    // Linear in the names: a set of the names taken, and per name the next suffix to try, so
+    // thousands of groups of one name do not search the list again for each suffix.
+    std::unordered_set<std::wstring> taken;
+    for (const MacroGroup& group : groups_) {
+        taken.insert(group.name);
+    }
+    std::unordered_map<std::wstring, int> nextSuffix;
+    groups_.reserve(groups_.size() + groups.size());
+    for (MacroGroup& group : groups) {
+        if (!taken.insert(group.name).second) {
+            int& n = nextSuffix.try_emplace(group.name, 2).first->second;
+            std::wstring name;
+            do {
+                name = group.name + L" (" + std::to_wstring(n++) + L")";
+            } while (!taken.insert(name).second);
+            group.name = std::move(name);
         }
         groups_.push_back(std::move(group));
     }

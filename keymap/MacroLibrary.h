@@ -22,7 +22,9 @@ public:
     // Every field but the path and the saver back to its default, in memory only.
     void Reset();
     // Remembers the path even when loading fails, so the next Save() creates the file there.
-    // A missing or malformed file gives false and keeps groups and selection.
+    // A missing or malformed file gives false and keeps groups and selection (a malformed or
+    // unreadable one is moved aside first). Values outside the dialog's ranges are brought
+    // into them.
     bool Load(const std::wstring& path);
     // With a saver that writes later, true once it holds the bytes.
     bool Save() const;
@@ -34,7 +36,7 @@ public:
     void AddGroup();
     // Appends `groups` after the existing ones and saves; a name that is taken gets the first
     // free suffix " (2)", " (3)" and so on. The result of the save.
-    bool AppendGroups(const std::vector<MacroGroup>& groups);
+    bool AppendGroups(std::vector<MacroGroup> groups);
     bool HasGroupNamed(const std::wstring& name) const;
     // False, writing nothing, for an index out of range.
     bool RemoveGroup(int32_t index);
@@ -61,6 +63,11 @@ public:
     int32_t recording = 0;  // non-zero while the record switch is on
 
 private:
+    // The settings the dialog offers, as it offers them: a file of an older or another version
+    // may hold any number (keymap/MacroLimits.h). The indices into lists are checked where the
+    // lists are known.
+    void KeepSettingsInRange();
+
     std::wstring path_;
     platform::IFileSaver* saver_ = &platform::ImmediateFileSaver::Instance();
     std::vector<MacroGroup> groups_;

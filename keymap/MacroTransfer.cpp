@@ -3,21 +3,30 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <charconv>
+#include <cstdint>
 #include <string_view>
 
 #include "keymap/DataXml.h"
 #include "keymap/MacroGroupXml.h"
+#include "keymap/MacroLimits.h"
 #include "platform/XmlFile.h"
 
 namespace keymap {
 namespace {
 
+// Plain decimal digits; whether the number is in range is asked later.
 bool IsNumber(pugi::xml_attribute attribute) {
     const std::string_view text = attribute.value();
-    return !text.empty() && text.size() <= 10 &&
-           text.find_first_not_of("0123456789") == std::string_view::npos;
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The number of plain digits, as written: nothing here wraps or saturates as the loaders do.
+bool AtMost(pugi::xml_attribute attribute, uint64_t most) {
+    const std::string_view text = attribute.value();
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value <= most;
 }
 
 bool IsStep(pugi::xml_node item) {
@@ -53,6 +62,20 @@ bool IsMacroDocument(const pugi::xml_document& document) {
     });
 }
 
+// The values as written, before the reader brings them into range: a file made by hand or by
+// another program that holds a step the dialog could not make is not what its maker meant.
+bool AllStepsInRange(pugi::xml_node macro) {
+    bool inRange = true;
+    ForEachElement(macro, [&inRange](pugi::xml_node group) {
+        ForEachElement(group, [&inRange](pugi::xml_node item) {
+            inRange = inRange && AtMost(item.attribute("code"), UINT32_MAX) &&
+                      AtMost(item.attribute("state"), 1) &&
+                      AtMost(item.attribute("delay"), kMaxDelayMs);
+        });
+    });
+    return inRange;
+}
+
 }  // namespace
 
 bool ExportMacroGroups(const std::vector<MacroGroup>& groups, const std::wstring& path) {
@@ -64,12 +87,16 @@ bool ExportMacroGroups(const std::vector<MacroGroup>& groups, const std::wstring
 
 ImportedGroups ReadMacroGroups(const std::wstring& path) {
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = platform::LoadXmlDocument(document, path);
-    if (parsed.status == pugi::status_file_not_found || parsed.status == pugi::status_io_error) {
-        return {ImportError::kUnreadable, {}};
-    }
-    if (!parsed) {
-        return {ImportError::kDamaged, {}};
+    switch (platform::ReadXmlFile(document, path, kMaxImportBytes).status) {
+        case platform::XmlFileStatus::kLoaded:
+            break;
+        case platform::XmlFileStatus::kMissing:
+        case platform::XmlFileStatus::kUnreadable:
+            return {ImportError::kUnreadable, {}};
+        case platform::XmlFileStatus::kTooLarge:
+            return {ImportError::kTooLarge, {}};
+        case platform::XmlFileStatus::kMalformed:
+            return {ImportError::kDamaged, {}};
     }
     if (!IsMacroDocument(document)) {
         return {ImportError::kForeign, {}};
@@ -77,6 +104,9 @@ ImportedGroups ReadMacroGroups(const std::wstring& path) {
     std::vector<MacroGroup> groups = ReadMacroElement(document.child("macro"));
     if (groups.empty()) {
         return {ImportError::kEmpty, {}};
+    }
+    if (!AllStepsInRange(document.child("macro"))) {
+        return {ImportError::kOutOfRange, {}};
     }
     return {ImportError::kNone, std::move(groups)};
 }
@@ -93,6 +123,13 @@ const char* ImportErrorText(ImportError error) {
             return "The file does not hold macro groups. Nothing was imported.";
         case ImportError::kEmpty:
             return "The file holds no macro groups. Nothing was imported.";
+        case ImportError::kOutOfRange:
+            static_assert(kMaxDelayMs == 600000, "the text names the limit");
+            return "The file is damaged: a step holds a key state other than 0 or 1, or a delay "
+                   "above 600000 ms (ten minutes). Nothing was imported.";
+        case ImportError::kTooLarge:
+            return "The file is larger than 4 MB, far larger than any file of macro groups: it "
+                   "is not one. Nothing was imported.";
     }
     return "Unknown error.";
 }

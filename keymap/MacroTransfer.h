@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,13 @@ enum class ImportError {
     kDamaged,     // not well-formed XML
     kForeign,     // XML, but not macro groups
     kEmpty,       // macro groups, but none
+    kOutOfRange,  // a step the key function dialog could not make (keymap/MacroLimits.h)
+    kTooLarge,    // above kMaxImportBytes
 };
+
+// About 70,000 steps fit in 4 MB, where a real file of macro groups holds some hundreds. A larger
+// file is not read at all, so one chosen by mistake costs neither time nor memory.
+inline constexpr std::size_t kMaxImportBytes = 4u << 20;
 
 struct ImportedGroups {
     ImportError error = ImportError::kNone;
@@ -26,7 +33,8 @@ struct ImportedGroups {
 };
 
 // The groups of a file, read strictly: the library reads anything into groups, but an import
-// must refuse a file that is something else, before it changes anything.
+// must refuse a file that is something else, or holds values out of range, before it changes
+// anything. Touches nothing but the file, so it may run on any thread.
 ImportedGroups ReadMacroGroups(const std::wstring& path);
 
 // The English text for the user.

@@ -22,15 +22,16 @@ int32_t ReadSelection(const pugi::xml_node& root, int32_t slotCount) {
 
 }  // namespace
 
-std::optional<int32_t> ReadLightingFile(const std::wstring& path, int32_t slotCount,
-                                        const ItemReader& reader) {
+LightingRead ReadLightingFile(const std::wstring& path, int32_t slotCount,
+                              const ItemReader& reader) {
     pugi::xml_document document;
-    if (!platform::LoadXmlDocument(document, path)) {
-        return std::nullopt;
+    const platform::DataFileLoad load = platform::ReadDataFile(document, path);
+    if (load != platform::DataFileLoad::kLoaded) {
+        return {load};
     }
     const pugi::xml_node root = document.child(kRootName);
     if (!root) {
-        return 0;
+        return {};
     }
     int32_t slot = 0;
     for (pugi::xml_node item = root.first_child(); item && slot < slotCount;
@@ -39,7 +40,7 @@ std::optional<int32_t> ReadLightingFile(const std::wstring& path, int32_t slotCo
             reader(slot++, item);
         }
     }
-    return ReadSelection(root, slotCount);
+    return {platform::DataFileLoad::kLoaded, ReadSelection(root, slotCount)};
 }
 
 bool WriteLightingFile(const std::wstring& path, int32_t current, int32_t slotCount,

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 
+#include "platform/DataFileRead.h"
 #include "platform/FileSaver.h"
 
 namespace lighting {
@@ -17,12 +17,18 @@ namespace lighting {
 using ItemReader = std::function<void(int32_t slot, const pugi::xml_node& item)>;
 using ItemWriter = std::function<void(int32_t slot, pugi::xml_node& item)>;
 
-// Reads the file at `path`. std::nullopt when it cannot be opened or parsed. Otherwise
-// hands the first `slotCount` children of "effect" (whatever their names) to `reader` and
-// answers the selection: "sel" as an unsigned number, 0 when it is missing, out of
-// 0..slotCount-1, or when the file has no "effect" element.
-std::optional<int32_t> ReadLightingFile(const std::wstring& path, int32_t slotCount,
-                                        const ItemReader& reader);
+struct LightingRead {
+    platform::DataFileLoad load = platform::DataFileLoad::kLoaded;
+    int32_t current = 0;  // the selection, when loaded
+};
+
+// Reads the file at `path`. A file that is missing, or cannot be opened or parsed, is answered
+// as platform::ReadDataFile tells (a damaged one moved aside and traced). Otherwise hands the
+// first `slotCount` children of "effect" (whatever their names) to `reader` and answers the
+// selection: "sel" as an unsigned number, 0 when it is missing, out of 0..slotCount-1, or when
+// the file has no "effect" element.
+LightingRead ReadLightingFile(const std::wstring& path, int32_t slotCount,
+                              const ItemReader& reader);
 
 // Writes `current` and `slotCount` "item" children filled by `writer` and hands them to `saver`,
 // which replaces the file atomically. False for an empty path or when the saver answers false.

@@ -58,20 +58,24 @@ public:
         return save();
     }
 
-    // True when the file was read; false when it was unreadable and the defaults were
-    // written in its place. Slots the file has no element for keep their values.
+    // True when the file was read; false when it was missing or unreadable and the defaults
+    // were taken instead, and written to the file unless a damaged file that could not be moved
+    // aside is still there. Slots the file has no element for keep their values.
     bool load(const std::wstring& path) {
         path_ = path;
-        const auto current = lighting::ReadLightingFile(
+        const lighting::LightingRead read = lighting::ReadLightingFile(
             path_, kSlotCount, [this](int32_t slot, const pugi::xml_node& item) {
                 slots_[slot].store(Format::ReadItem(item, slots_[slot].load()));
             });
-        if (!current) {
-            resetDefaults();
-            return false;
+        if (read.load == platform::DataFileLoad::kLoaded) {
+            current_.store(read.current);
+            return true;
         }
-        current_.store(*current);
-        return true;
+        resetSlots();
+        if (read.load != platform::DataFileLoad::kStillThere) {
+            save();
+        }
+        return false;
     }
     bool load() { return load(DefaultPath()); }
     // load() from the factory values, so slots the file lacks do not keep the last file's.

@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
+#include <limits>
 #include <string>
 
 #include "platform/FileSaver.h"
@@ -16,5 +18,26 @@ bool SaveXmlDocument(const pugi::xml_document& document, const std::wstring& pat
 
 // Loads with the parser's default options and automatic encoding detection.
 pugi::xml_parse_result LoadXmlDocument(pugi::xml_document& document, const std::wstring& path);
+
+// Why a file did or did not load, told apart where the parser alone calls all of the first
+// three "file not found".
+enum class XmlFileStatus {
+    kLoaded,
+    kMissing,     // no such file
+    kUnreadable,  // there, but not to be opened or read (another owner's mode 0600, a folder)
+    kTooLarge,    // larger than the caller takes; not read
+    kMalformed,   // read, but not well-formed XML
+};
+
+struct XmlFileResult {
+    XmlFileStatus status = XmlFileStatus::kLoaded;
+    pugi::xml_parse_status parse = pugi::status_ok;  // the parser's answer for kMalformed
+    std::string reason;                              // for the trace: the system's or parser's
+};
+
+// As LoadXmlDocument, telling why a file did not load. A file of more than `maxBytes` is not
+// read at all, so a file the user picked by mistake costs no memory.
+XmlFileResult ReadXmlFile(pugi::xml_document& document, const std::wstring& path,
+                          std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 
 }  // namespace platform

@@ -10,8 +10,7 @@
 VHK_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpugixml-dev libudev-dev
               fonts-noto-cjk libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang-format
               libpng-dev ccache libxcb1-dev libevdev-dev openbox trayer xdotool x11-utils weston
-              qt6-wayland
-              qt6-translations-l10n)
+              qt6-wayland qt6-translations-l10n)
 # The fuzz targets: clang and its libFuzzer and sanitizer runtimes.
 VHK_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

@@ -3,12 +3,14 @@
 // settings an older run left in the program folder are taken over once.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
 
 #include "ProgramRun.h"
+#include "fakes/TempFolder.h"
 
 namespace blackbox {
 namespace {
@@ -101,6 +103,57 @@ TEST(DataFolderTest, AnotherUserKeepsItsSettingsInItsOwnHome) {
     ASSERT_TRUE(run.WriteDataFile("record.xml", kRecordsF5));
     ASSERT_TRUE(run.StartProgram());
     EXPECT_TRUE(WaitFor([&] { return Diverts(run, "F5"); })) << run.ProgramErrors();
+}
+
+// Data files a run under sudo left behind: root's, mode 0600, so the user cannot read them.
+// Each is moved aside with its owner, mode and content (a rename needs only the folder), the
+// program says so on its standard error, and the lighting files start afresh as the user's.
+TEST(DataFolderTest, FilesTheUserCannotReadAreKeptAsideNotReplaced) {
+    ProgramRun run;
+    const bool otherUser = run.RunAs(kOtherUser);
+    if (!otherUser && ::geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file, and this process cannot run as another user";
+    }
+    const std::vector<std::string> names = {"ledeffect.xml", "sidemodel.xml", "macro.xml",
+                                            "record.xml"};
+    for (const std::string& name : names) {
+        ASSERT_TRUE(run.WriteDataFile(
+            name, "<!-- " + name + " of the root run -->" + std::string(kRecordsF5)));
+        const std::string path = run.DataFolder() + "/" + name;
+        // As the other user, a file of root's; as an ordinary user, one of its own with no
+        // permission at all (the same to open()).
+        ASSERT_EQ(otherUser ? ::chown(path.c_str(), 0, 0) : 0, 0);
+        ASSERT_EQ(::chmod(path.c_str(), otherUser ? 0600 : 0), 0);
+    }
+    const uid_t user = StatusOf(run.DataFolder()).st_uid;
+    ASSERT_TRUE(run.StartSimulator());
+    ASSERT_TRUE(run.StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return StartedUp(run); })) << run.ProgramErrors();
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = run.DataFolder() + "/" + name;
+        std::vector<std::string> kept;
+        for (const std::string& entry : Entries(run.DataFolder())) {
+            if (entry.rfind(name + ".damaged-", 0) == 0) {
+                kept.push_back(run.DataFolder() + "/" + entry);
+            }
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(StatusOf(kept[0]).st_uid, otherUser ? 0u : user);
+        EXPECT_EQ(ModeOf(kept[0]), otherUser ? 0600u : 0u);
+        ::chmod(kept[0].c_str(), 0600);
+        EXPECT_EQ(fakes::ReadText(kept[0]),
+                  "<!-- " + name + " of the root run -->" + std::string(kRecordsF5));
+        EXPECT_NE(run.ProgramErrors().find("load: " + path +
+                                           " cannot be read (Permission "
+                                           "denied); kept as " +
+                                           kept[0]),
+                  std::string::npos)
+            << run.ProgramErrors();
+    }
+    ExpectLightingSettingsIn(run);
+    EXPECT_EQ(StatusOf(run.DataFolder() + "/ledeffect.xml").st_uid, user);
+    EXPECT_EQ(StatusOf(run.DataFolder() + "/sidemodel.xml").st_uid, user);
 }
 
 TEST(DataFolderTest, SettingsAnOlderRunLeftInTheProgramFolderAreTakenOverOnce) {

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -49,6 +50,19 @@ void WriteText(const std::filesystem::path& path, const std::string& bytes) {
 
 bool Exists(const std::filesystem::path& path) {
     return std::filesystem::symlink_status(path).type() != std::filesystem::file_type::not_found;
+}
+
+std::vector<std::filesystem::path> EntriesStartingWith(const std::filesystem::path& folder,
+                                                       const std::string& prefix) {
+    std::vector<std::filesystem::path> entries;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+            entries.push_back(entry.path());
+        }
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 void TempFolderTest::SetUp() {

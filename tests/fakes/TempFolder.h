@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fakes {
 
@@ -33,6 +34,9 @@ std::optional<std::string> ReadText(const std::filesystem::path& path);
 // close, which makes tests that rewrite often wait on the disk.
 void WriteText(const std::filesystem::path& path, const std::string& bytes);
 bool Exists(const std::filesystem::path& path);
+// The entries of `folder` whose names start with `prefix`, sorted by name.
+std::vector<std::filesystem::path> EntriesStartingWith(const std::filesystem::path& folder,
+                                                       const std::string& prefix);
 
 // A fresh folder per test that also serves as the program directory and the data folder; no
 // write fault outlives the test.

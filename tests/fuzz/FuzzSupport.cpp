@@ -62,4 +62,13 @@ std::string ReadFile(const std::wstring& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void RemoveDamagedCopies() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(TempFolder(), error)) {
+        if (entry.path().filename().string().find(".damaged-") != std::string::npos) {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
+}
+
 }  // namespace fuzz

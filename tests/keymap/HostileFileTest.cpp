@@ -67,11 +67,11 @@ TEST_F(HostileFileTest, HugeAttributeValuesLoad) {
              "\"><item code=\"" + digits + "\" delay=\"-" + digits + "\" name=\"" + name +
              "\"/></group></macro>");
     ASSERT_TRUE(libraryLoaded_);
-    EXPECT_EQ(library_.repeat, -1);
+    EXPECT_EQ(library_.repeat, 0);  // all ones, read as -1: no passes
     const MacroGroup& group = *library_.GetGroup(0);
     EXPECT_EQ(group.name.size(), name.size());
     EXPECT_EQ(group.GetStep(0)->code, 0xFFFFFFFFu);
-    EXPECT_EQ(group.GetStep(0)->delay, 0xFFFFFFFFu);
+    EXPECT_EQ(group.GetStep(0)->delay, 600000u);  // the longest a step waits
     ASSERT_TRUE(tableLoaded_);
     EXPECT_EQ(table_.Records().size(), 2u);
 }

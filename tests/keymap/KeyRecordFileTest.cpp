@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <string>
 
 #include "fakes/TempFolder.h"
@@ -44,8 +43,9 @@ TEST_F(KeyRecordFileTest, RoundTripKeepsEveryField) {
     const std::wstring texts[] = {L"<&>\"'", L"键盘 宏", L"🎮", L"", L"a\tb"};
     uint32_t code = 0x70004;
     for (const std::wstring& text : texts) {
-        KeyRecord record{code++, -7, INT_MIN, INT_MAX, text, text + L"!", {}};
-        record.AppendStep(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, text);
+        // The ends of every range the dialog allows.
+        KeyRecord record{code++, 3, 8, 9999, text, text + L"!", {}};
+        record.AppendStep(0xFFFFFFFF, 1, 600000, text);
         record.AppendStep(0, 0, 0, L"");
         table_.AddOrReplace(record);
     }
@@ -67,12 +67,13 @@ TEST_F(KeyRecordFileTest, ReadsEveryTopLevelElementAndChildWhateverItsTag) {
     ASSERT_TRUE(table_.Load(path_));
     const KeyRecordList records = table_.Records();
     ASSERT_EQ(records.size(), 3u);
-    KeyRecord first{0x70004, -1, -3, 2, L"n", L"&", {}};
+    // A kind and a play mode the dialog never makes read as 0; a count below 0 as 0.
+    KeyRecord first{0x70004, 0, 0, 2, L"n", L"&", {}};
     first.AppendStep(0x1F, 0, 0, L"");
     first.AppendStep(0xC00E9, 1, 5, L"");
     EXPECT_EQ(records[0], first);
     EXPECT_EQ(records[1], KeyRecord{});
-    EXPECT_EQ(records[2], (KeyRecord{0, 0, INT_MAX, -2, L"", L"", {}}));
+    EXPECT_EQ(records[2], (KeyRecord{0, 0, 0, 0, L"", L"", {}}));
 }
 
 TEST_F(KeyRecordFileTest, CodeSeventyThousandFourIsPageSevenUsageFour) {

@@ -65,12 +65,12 @@ TEST_F(MacroLibraryFileTest, RoundTripKeepsGroupsStepsAndSelection) {
         saved.AddGroup();
         MacroGroup* group = saved.GetGroup(saved.GroupCount() - 1);
         group->name = name;
-        group->AppendStep(MacroStep{0xFFFFFFFF, 7, 0xFFFFFFFF, name});
+        group->AppendStep(MacroStep{0xFFFFFFFF, 1, 600000, name});  // the ends of the ranges
         group->AppendStep(MacroStep{0xC00E9, 0, 0, L"Volume Up"});
     }
     saved.type = 3;
-    saved.repeat = INT_MAX;
-    saved.delay = -1;
+    saved.repeat = 9999;
+    saved.delay = 600000;
     saved.mode = 2;
     saved.media = INT_MIN;
     saved.function = 5;
@@ -123,9 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"<macro/>", 1, 10, 2},
         // A missing attribute sets 0, not the default.
         ConfigCase{"<config delay=\"3\"/>", 0, 3, 0},
-        ConfigCase{"<config repeat=\"-1\" delay=\"4294967295\" mode=\"-2\"/>", -1, -1, -2},
+        // Read as signed, then brought into the dialog's ranges.
+        ConfigCase{"<config repeat=\"-1\" delay=\"4294967295\" mode=\"-2\"/>", 0, 0, 0},
         ConfigCase{"<config repeat=\"12abc\" delay=\" 7 \" mode=\"x1\"/>", 12, 7, 0},
-        ConfigCase{"<config repeat=\"99999999999999\" delay=\"+5\" mode=\"1.9\"/>", -1, 5, 1},
+        ConfigCase{"<config repeat=\"99999999999999\" delay=\"+5\" mode=\"1.9\"/>", 0, 5, 1},
         // Only the first top-level "config" counts.
         ConfigCase{"<config repeat=\"2\"/><config repeat=\"3\"/>", 2, 0, 0}));
 

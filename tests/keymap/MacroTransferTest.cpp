@@ -34,7 +34,7 @@ protected:
 TEST_F(MacroTransferTest, ExportedGroupsComeBackAsTheyWere) {
     const std::vector<MacroGroup> groups{
         MacroGroup{L"游戏 \"<quick>\" & go",
-                   {MacroStep{0x70004, 1, 0, L"A"}, MacroStep{0xC00E9, 0, 4294967295u, L"Vol"}}},
+                   {MacroStep{0x70004, 1, 0, L"A"}, MacroStep{0xC00E9, 0, 600000, L"Vol"}}},
         MacroGroup{L"", {}},
     };
     ASSERT_TRUE(keymap::ExportMacroGroups(groups, PathOf("out.xml")));

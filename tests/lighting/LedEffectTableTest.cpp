@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fakes/TempFolder.h"
+#include "fakes/TraceCapture.h"
 #include "platform/AtomicFile.h"
 
 namespace {
@@ -113,15 +114,42 @@ TEST_F(LedEffectTableTest, MissingFileWritesTheDefaultsByteForByte) {
     EXPECT_EQ(ReadText(path), kDefaultFile);
 }
 
-TEST_F(LedEffectTableTest, UnparsableFileIsReplacedByTheDefaults) {
+// The damaged file is kept aside, and the load traced, before the defaults are written: a file
+// damaged by a crash of another program, or edited by hand, may still hold the user's settings.
+TEST_F(LedEffectTableTest, UnparsableFileIsKeptAsideAndReplacedByTheDefaults) {
+    std::size_t count = 0;
     for (const std::string text : {"", "<effect sel=\"3\"><item", "not xml at all"}) {
         SCOPED_TRACE(text);
         const std::wstring path = PathOf("ledeffect.xml");
         WriteText(path, text);
         LedEffectTable table;
+        fakes::TraceCapture traces;
         EXPECT_FALSE(table.load(path));
         EXPECT_EQ(ReadText(path), kDefaultFile);
+        const auto kept = fakes::EntriesStartingWith(dir_, "ledeffect.xml.damaged-");
+        ASSERT_EQ(kept.size(), ++count);  // each kept beside the others, even within a second
+        const auto lines = traces.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        const std::size_t at = lines[0].find("; kept as ");
+        ASSERT_NE(at, std::string::npos) << lines[0];
+        const std::string keptAs = lines[0].substr(at + 10, lines[0].find(',', at) - at - 10);
+        EXPECT_EQ(ReadText(keptAs), text);
     }
+}
+
+// A damaged file that cannot be moved aside (here its name would grow too long) is left as it
+// is: the defaults are used, and nothing is written over it at the load. (A name of 240
+// characters leaves room for a save's temporary name, but not for the damaged copy's.)
+TEST_F(LedEffectTableTest, ADamagedFileThatCannotBeKeptAsideIsNotOverwritten) {
+    const std::wstring path = PathOf(std::string(236, 'e') + ".xml");
+    WriteText(path, "<effect sel=\"3\"><item");
+    LedEffectTable table;
+    fakes::TraceCapture traces;
+    EXPECT_FALSE(table.load(path));
+    EXPECT_EQ(table.slot(21), LedEffectTable::kDefaultSlot);
+    EXPECT_EQ(ReadText(path), "<effect sel=\"3\"><item");
+    ASSERT_EQ(traces.Lines().size(), 1u);
+    EXPECT_NE(traces.Lines()[0].find("nor moved aside"), std::string::npos) << traces.Lines()[0];
 }
 
 struct LoadCase {

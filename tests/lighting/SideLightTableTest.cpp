@@ -85,13 +85,17 @@ TEST_F(SideLightTableTest, WrittenDefaultsAreTheLiteralFileAndTheBuiltExpectatio
     EXPECT_EQ(written, ExpectedFile(0, kDefaultLevels));
 }
 
-TEST_F(SideLightTableTest, UnparsableFileIsReplacedByTheDefaults) {
+TEST_F(SideLightTableTest, UnparsableFileIsKeptAsideAndReplacedByTheDefaults) {
     const std::wstring path = PathOf("sidemodel.xml");
-    WriteText(path, "<effect sel=\"1\"><item brightness=\"2\"></effect>");
+    const std::string damaged = "<effect sel=\"1\"><item brightness=\"2\"></effect>";
+    WriteText(path, damaged);
     SideLightTable table;
     EXPECT_FALSE(table.load(path));
     EXPECT_EQ(LevelsOf(table), kDefaultLevels);
     EXPECT_EQ(ReadText(path), kDefaultFile);
+    const auto kept = fakes::EntriesStartingWith(dir_, "sidemodel.xml.damaged-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadText(kept[0]), damaged);
 }
 
 struct SideLoadCase {

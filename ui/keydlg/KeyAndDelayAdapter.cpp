@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "keymap/MacroGroup.h"
+#include "keymap/MacroLimits.h"
 #include "ui/controls/SEditEx.h"
 #include "ui/keydlg/RowClickForwarder.h"
 #include "ui/kit/SListView.h"
@@ -54,7 +55,7 @@ void KeyAndDelayAdapter::GetView(int position, kit::SItemPanel& row,
         return;
     }
     delay->SetUserData(position);
-    delay->SetWindowText(std::to_wstring(static_cast<int32_t>(step->delay)));
+    delay->SetWindowText(std::to_wstring(step->delay));
     delay->Subscribe(kit::EventKind::TextChange, this, &KeyAndDelayAdapter::OnDelayChanged);
     ForwardClicksToRow(*delay, row);
 }
@@ -137,15 +138,17 @@ bool KeyAndDelayAdapter::OnDelayChanged(kit::Event& event) {
         return true;
     }
     const std::wstring text = event.sender->GetWindowText();
-    int value = 0;
-    if (std::swscanf(text.c_str(), L"%d", &value) == 1) {
-        if (step->delay != static_cast<uint32_t>(value)) {
-            step->delay = static_cast<uint32_t>(value);
+    long long value = 0;
+    if (std::swscanf(text.c_str(), L"%lld", &value) == 1) {
+        step->delay = keymap::ClampDelay(value);
+        // Out of range: the edit shows the nearest limit, which is what the step keeps.
+        if (step->delay != value) {
+            event.sender->SetWindowText(std::to_wstring(step->delay));
         }
     } else if (IsBlank(text)) {
         step->delay = 0;
     } else {
-        event.sender->SetWindowText(std::to_wstring(static_cast<int32_t>(step->delay)));
+        event.sender->SetWindowText(std::to_wstring(step->delay));
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "ui/keydlg/MacroGroupAdapter.h"
 
+#include <utility>
+
 #include "keymap/MacroLibrary.h"
 #include "ui/keydlg/RowClickForwarder.h"
 #include "ui/kit/SEdit.h"
@@ -39,8 +41,8 @@ void MacroGroupAdapter::AddGroup() {
     NotifyDataSetChanged();
 }
 
-void MacroGroupAdapter::AppendGroups(const std::vector<MacroGroup>& groups) {
-    library_.AppendGroups(groups);
+void MacroGroupAdapter::AppendGroups(std::vector<MacroGroup> groups) {
+    library_.AppendGroups(std::move(groups));
     NotifyDataSetChanged();
 }
 

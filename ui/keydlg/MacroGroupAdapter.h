@@ -28,7 +28,7 @@ public:
     void AddGroup();
     void RemoveGroup(int32_t index);
     // Groups that came from a file, after the others; saves the library.
-    void AppendGroups(const std::vector<MacroGroup>& groups);
+    void AppendGroups(std::vector<MacroGroup> groups);
     void SetListener(IOnMacroGroupClickedListener* listener) { listener_ = listener; }
     // The row clicked last, -1 before any click.
     int32_t SelectedIndex() const { return selectedIndex_; }

@@ -6,6 +6,9 @@
 #include <QFileDialog>
 #include <QMenu>
 
+#include <memory>
+#include <utility>
+
 #include "keymap/MacroLibrary.h"
 #include "keymap/MacroTransfer.h"
 #include "ui/keydlg/FileDialogFolder.h"
@@ -58,17 +61,38 @@ void MacroGroupFiles::Export(int32_t selected) {
     }
 }
 
-std::optional<std::vector<MacroGroup>> MacroGroupFiles::Import() {
+MacroGroupFiles::~MacroGroupFiles() {
+    if (reader_.joinable()) {
+        reader_.join();
+    }
+}
+
+void MacroGroupFiles::Import(Imported imported) {
+    if (importing_) {
+        return;
+    }
     const QString path = ChooseFile(false);
     if (path.isEmpty()) {
-        return std::nullopt;
+        return;
     }
-    keymap::ImportedGroups read = keymap::ReadMacroGroups(path.toStdWString());
-    if (read.error != keymap::ImportError::kNone) {
-        Tell(keymap::ImportErrorText(read.error));
-        return std::nullopt;
+    if (reader_.joinable()) {
+        reader_.join();  // the last reader, which has handed its result over already
     }
-    return std::move(read.groups);
+    importing_ = true;
+    reader_ = std::thread([this, path = path.toStdWString(), imported = std::move(imported)] {
+        auto read = std::make_shared<keymap::ImportedGroups>(keymap::ReadMacroGroups(path));
+        QMetaObject::invokeMethod(
+            &resultReceiver_,
+            [this, read, imported] {
+                importing_ = false;
+                if (read->error != keymap::ImportError::kNone) {
+                    Tell(keymap::ImportErrorText(read->error));
+                    return;
+                }
+                imported(std::move(read->groups));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MacroGroupFiles::SetFileChoiceForTesting(FileChoice choice) {

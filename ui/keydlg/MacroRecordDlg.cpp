@@ -1,5 +1,4 @@
 #include "ui/keydlg/MacroRecordDlg.h"
-#include "ui/keydlg/MacroGroupFiles.h"
 
 #include <climits>
 #include <cwchar>
@@ -8,6 +7,7 @@
 #include "engine/FilterChannel.h"
 #include "keymap/KeyCodeTable.h"
 #include "keymap/MacroLibrary.h"
+#include "keymap/MacroLimits.h"
 #include "ui/controls/SCheckBoxEx.h"
 #include "ui/controls/STabCtrl2.h"
 #include "ui/keydlg/FunctionChoice.h"
@@ -46,7 +46,8 @@ MacroRecordDlg::MacroRecordDlg(CoordButtonImage* keyboardPicture, const KeyNames
       keysBeingAssigned_(keysBeingAssigned),
       keyboardPicture_(keyboardPicture),
       filterChannel_(filterChannel),
-      config_(config) {
+      config_(config),
+      groupFiles_(std::make_unique<MacroGroupFiles>(*this, library)) {
     AddClassTag(kTag);
     filterChannel_.AddObserver(this, &MacroRecordDlg::OnFilterKey);
 }
@@ -265,7 +266,7 @@ bool MacroRecordDlg::OnCommand(const kit::Event& event) {
     } else if (name == L"groupImport") {
         OnGroupImport();
     } else if (name == L"groupExport") {
-        MacroGroupFiles(*this, library_).Export(groupList_ ? groupList_->GetSel() : -1);
+        groupFiles_->Export(groupList_ ? groupList_->GetSel() : -1);
     } else if (name == L"item_up" || name == L"item_down" || name == L"item_delete" ||
                name == L"item_clear") {
         OnStepCommand(name);
@@ -321,13 +322,16 @@ void MacroRecordDlg::OnGroupDel() {
 }
 
 void MacroRecordDlg::OnGroupImport() {
-    const auto groups = MacroGroupFiles(*this, library_).Import();
-    if (!groups) {
-        return;
-    }
-    groupAdapter_->AppendGroups(*groups);
-    // Appending may have moved the groups in memory: bind the steps to the selected group anew.
-    BindStepsToGroup(groupList_ ? groupList_->GetSel() : -1);
+    groupFiles_->Import([this](std::vector<MacroGroup> groups) {
+        groupAdapter_->AppendGroups(std::move(groups));
+        // Appending may have moved the groups in memory: bind the steps to the selected group
+        // anew.
+        BindStepsToGroup(groupList_ ? groupList_->GetSel() : -1);
+    });
+}
+
+bool MacroRecordDlg::Importing() const {
+    return groupFiles_->Importing();
 }
 
 void MacroRecordDlg::BindStepsToGroup(int32_t index) {
@@ -403,12 +407,19 @@ bool MacroRecordDlg::OnEditChanged(kit::Event& event) {
         return false;
     }
     const int32_t value = ToInt32(event.sender->GetWindowText());
+    int32_t stored = value;
     if (event.sender == repeatEdit_) {
-        library_.repeat = value;
-        library_.Save();
+        stored = library_.repeat = keymap::ClampRepeat(value);
     } else if (event.sender == delayEdit_ && library_.mode == 1) {
-        library_.delay = value;
-        library_.Save();
+        stored = library_.delay = static_cast<int32_t>(keymap::ClampDelay(value));
+    } else {
+        return true;
+    }
+    library_.Save();
+    // The edit shows what is kept: a number out of range is replaced by the nearest limit (an
+    // empty text stays empty while the user types).
+    if (stored != value) {
+        event.sender->SetWindowText(std::to_wstring(stored));
     }
     return true;
 }

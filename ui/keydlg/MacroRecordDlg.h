@@ -12,6 +12,7 @@
 #include "ui/keydlg/IOnMacroGroupClickedListener.h"
 #include "ui/keydlg/KeyAndDelayAdapter.h"
 #include "ui/keydlg/MacroGroupAdapter.h"
+#include "ui/keydlg/MacroGroupFiles.h"
 #include "ui/keydlg/MacroRecorder.h"
 #include "ui/kit/SHostDialog.h"
 
@@ -73,6 +74,8 @@ public:
 
     int64_t LastEventTime() const { return recorder_.LastEventTime(); }
     bool RecordingArmed() const { return recordingArmed_; }
+    // An imported file is being read; its groups come with a later turn of the event loop.
+    bool Importing() const;
     CoordButtonImage* KeyboardPicture() const { return keyboardPicture_; }
 
 protected:
@@ -141,6 +144,7 @@ private:
     const AppConfig& config_;
     std::optional<KeyRecord> assigned_;
     bool noFunction_ = false;
+    std::unique_ptr<MacroGroupFiles> groupFiles_;
     bool recordingArmed_ = false;
     // Key events are posted only while the window is up.
     std::atomic<bool> accepting_{false};

@@ -4,6 +4,7 @@
 #include "keymap/KeyCodeTable.h"
 #include "keymap/MacroGroup.h"
 #include "keymap/MacroLibrary.h"
+#include "keymap/MacroLimits.h"
 #include "ui/keydlg/KeyAndDelayAdapter.h"
 
 void MacroRecorder::Record(KeyAndDelayAdapter& steps, const MacroLibrary& library, uint32_t code,
@@ -30,10 +31,10 @@ bool MacroRecorder::DelayBefore(const MacroLibrary& library, int64_t now, uint32
             if (lastEventTime_ < 0) {
                 return false;
             }
-            delay = static_cast<uint32_t>(now - lastEventTime_);
+            delay = keymap::ClampDelay(now - lastEventTime_);
             return true;
         case 1:
-            delay = static_cast<uint32_t>(library.delay);
+            delay = keymap::ClampDelay(library.delay);
             return true;
         default:
             delay = 0;

@@ -82,7 +82,12 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("number") << "250" << 250u << "250";
         QTest::newRow("digits then letters") << "12ab" << 12u << "12ab";
-        QTest::newRow("negative kept as entered") << "-5" << static_cast<uint>(-5) << "-5";
+        // Out of the dialog's range (0 to ten minutes): the nearest limit, shown as kept.
+        QTest::newRow("negative") << "-5" << 0u << "0";
+        QTest::newRow("ten minutes") << "600000" << 600000u << "600000";
+        QTest::newRow("above ten minutes") << "600001" << 600000u << "600000";
+        QTest::newRow("49.7 days") << "4294967295" << 600000u << "600000";
+        QTest::newRow("beyond 64 bits") << "99999999999999999999" << 600000u << "600000";
         QTest::newRow("empty") << "" << 0u << "";
         QTest::newRow("blank") << "  " << 0u << "  ";
         QTest::newRow("letters put the delay back") << "x" << 120u << "120";

@@ -7,9 +7,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include "KeyDlgHarness.h"
 #include "TestMain.h"
 #include "fakes/TempFolder.h"
+#include "keymap/MacroTransfer.h"
 #include "ui/keydlg/MacroGroupFiles.h"
 #include "ui/kit/SButton.h"
 #include "ui/kit/SHostDialog.h"
@@ -63,6 +66,12 @@ MacroGroup Group(const std::wstring& name, std::initializer_list<uint32_t> codes
     return group;
 }
 
+// The import reads its file on a thread of its own and hands the groups back through the event
+// loop: waits, turning the loop, until `done`. Generous: a bound for a hang, never a speed.
+bool WaitFor(const std::function<bool()>& done) {
+    return QTest::qWaitFor(done, 60000);
+}
+
 std::vector<MacroGroup> Groups(const MacroLibrary& library) {
     std::vector<MacroGroup> groups;
     for (int32_t i = 0; i < library.GroupCount(); ++i) {
@@ -106,6 +115,7 @@ private slots:
         const std::vector<MacroGroup> before = Groups(harness_->library);
         harness_->Command(L"groupImport");
         QCOMPARE(chosen_, (QStringList{"save", "open"}));
+        QVERIFY(WaitFor([&] { return harness_->library.GroupCount() == 4; }));
         std::vector<MacroGroup> expected = before;
         for (MacroGroup copy : before) {
             copy.name += L" (2)";
@@ -123,7 +133,7 @@ private slots:
         ChooseInNextMenu(harness_->Dialog(), kExportSelected);
         harness_->Command(L"groupExport");
         harness_->Command(L"groupImport");
-        QCOMPARE(harness_->library.GroupCount(), 3);
+        QVERIFY(WaitFor([&] { return harness_->library.GroupCount() == 3; }));
         MacroGroup copy = *harness_->library.GetGroup(1);
         copy.name = L"Jump (2)";
         QVERIFY(*harness_->library.GetGroup(2) == copy);
@@ -150,6 +160,32 @@ private slots:
             << "The file is damaged: it is not well-formed XML. Nothing was imported.";
         QTest::newRow("foreign") << QByteArray("<ledeffect sel=\"1\"/>")
                                  << "The file does not hold macro groups. Nothing was imported.";
+        const QString outOfRange =
+            "The file is damaged: a step holds a key state other than 0 or 1, or a delay above "
+            "600000 ms (ten minutes). Nothing was imported.";
+        QTest::newRow("a delay of 49.7 days")
+            << QByteArray(
+                   "<macro><group name=\"Hold\"><item code=\"458756\" state=\"1\" "
+                   "delay=\"4294967295\" name=\"A\"/></group></macro>")
+            << outOfRange;
+        QTest::newRow("a state that is no press or release")
+            << QByteArray(
+                   "<macro><group name=\"Odd\"><item code=\"458756\" state=\"2\" "
+                   "delay=\"10\" name=\"A\"/></group></macro>")
+            << outOfRange;
+        // Well-formed and of the right shape, but larger than any file of macro groups: told,
+        // and never read into memory.
+        QByteArray large = "<macro>";
+        const QByteArray group =
+            "<group name=\"x\"><item code=\"458756\" state=\"1\" "
+            "delay=\"10\" name=\"A\"/></group>";
+        while (large.size() <= 4 * 1024 * 1024) {
+            large += group;
+        }
+        QTest::newRow("larger than 4 MB")
+            << large + "</macro>"
+            << "The file is larger than 4 MB, far larger than any file of macro groups: it is "
+               "not one. Nothing was imported.";
     }
     void anUnfitFileChangesNothing() {
         QFETCH(QByteArray, bytes);
@@ -161,10 +197,35 @@ private slots:
         std::wstring told;
         AnswerLaterMessage(harness_->Dialog(), told);
         harness_->Command(L"groupImport");
+        QVERIFY(WaitFor([&] { return !told.empty(); }));
         QCOMPARE(QString::fromStdWString(told), message);
         QVERIFY(Groups(harness_->library) == before);
         QCOMPARE(harness_->SavedLibrary(), saved);
         QCOMPARE(groups_->GetAdapter()->GetCount(), 2);
+    }
+
+    // The file is read off the window's thread: the click returns to the event loop at once,
+    // and the groups come with a later turn of it, named beside the existing ones.
+    void theFileIsReadOffTheWindowThread() {
+        path_ = files_.filePath("many.xml");
+        const std::vector<MacroGroup> many(300, Group(L"Fire", {0x70004}));
+        QVERIFY(keymap::ExportMacroGroups(many, path_.toStdWString()));
+        harness_->Command(L"groupImport");
+        QCOMPARE(harness_->library.GroupCount(), 2);
+        QVERIFY(WaitFor([&] { return harness_->library.GroupCount() == 302; }));
+        QVERIFY(harness_->library.GetGroup(2)->name == L"Fire (2)");
+        QVERIFY(harness_->library.GetGroup(301)->name == L"Fire (301)");
+        QCOMPARE(groups_->GetAdapter()->GetCount(), 302);
+    }
+
+    // The dialog closed while its file is read: the groups are dropped, nothing breaks.
+    void closingWhileReadingDropsTheGroups() {
+        path_ = files_.filePath("many.xml");
+        QVERIFY(keymap::ExportMacroGroups({Group(L"Late", {0x70004})}, path_.toStdWString()));
+        harness_->Command(L"groupImport");
+        harness_->Close();
+        QTest::qWait(0);
+        QCOMPARE(harness_->library.GroupCount(), 2);
     }
 
 private:

@@ -300,6 +300,12 @@ private slots:
         QCOMPARE(harness_->library.mode, 1);
         QVERIFY(edit->isEnabled());
         QCOMPARE(edit->GetWindowText(), std::wstring(L"40"));
+        edit->SetWindowText(L"700000");  // above ten minutes: the limit, shown as kept
+        QCOMPARE(harness_->library.delay, 600000);
+        QCOMPARE(edit->GetWindowText(), std::wstring(L"600000"));
+        edit->SetWindowText(L"-4");
+        QCOMPARE(harness_->library.delay, 0);
+        QCOMPARE(edit->GetWindowText(), std::wstring(L"0"));
         edit->SetWindowText(L"15ms");
         QCOMPARE(harness_->library.delay, 15);
         QTest::mouseClick(harness_->Find<kit::SRadioBox>(L"chk_macro_no_delay"), Qt::LeftButton);
@@ -318,17 +324,26 @@ private slots:
     void repeatCountText_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("stored");
-        QTest::newRow("number") << "5" << 5;
-        QTest::newRow("digits then letters") << "12ab" << 12;
-        QTest::newRow("empty") << "" << 0;
-        QTest::newRow("negative") << " -3" << -3;
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("number") << "5" << 5 << "5";
+        QTest::newRow("digits then letters") << "12ab" << 12 << "12ab";
+        QTest::newRow("empty") << "" << 0 << "";
+        // Out of the dialog's range (0 to 9999 passes): the nearest limit, shown as kept.
+        QTest::newRow("negative") << " -3" << 0 << "0";
+        QTest::newRow("no end") << "-1" << 0 << "0";
+        QTest::newRow("the most") << "9999" << 9999 << "9999";
+        QTest::newRow("above the most") << "10000" << 9999 << "9999";
+        QTest::newRow("beyond 32 bits") << "99999999999" << 9999 << "9999";
     }
     void repeatCountText() {
         QFETCH(QString, typed);
         QFETCH(int, stored);
+        QFETCH(QString, shown);
         harness_->Open();
-        harness_->Find<kit::SEdit>(L"edit_macro_repeat_times")->SetWindowText(typed.toStdWString());
+        auto* edit = harness_->Find<kit::SEdit>(L"edit_macro_repeat_times");
+        edit->SetWindowText(typed.toStdWString());
         QCOMPARE(harness_->library.repeat, stored);
+        QCOMPARE(QString::fromStdWString(edit->GetWindowText()), shown);
         QVERIFY(harness_->SavedLibrary().find("repeat=\"" + std::to_string(stored) + "\"") !=
                 std::string::npos);
     }

@@ -94,6 +94,20 @@ private slots:
         QCOMPARE(Delays(*harness_->library.GetGroup(0)), (std::vector<uint32_t>{500, 0}));
     }
 
+    // A step waits at most ten minutes, however long the user paused while recording, and a
+    // fixed delay set above that in an older file records as ten minutes too.
+    void aLongPauseRecordsAsTheLongestDelay() {
+        harness_->Open();
+        StartRecording();
+        Play({{0, kA, true}, {20 * 60 * 1000, kA, false}});
+        QCOMPARE(Delays(*harness_->library.GetGroup(0)), (std::vector<uint32_t>{600000, 0}));
+        harness_->library.GetGroup(0)->steps.clear();
+        harness_->library.mode = 1;
+        harness_->library.delay = -1;
+        Play({{0, kA, true}, {10, kA, false}});
+        QCOMPARE(Delays(*harness_->library.GetGroup(0)), (std::vector<uint32_t>{0, 0}));
+    }
+
     void theSwitchSaysWhatItWillDo() {
         harness_->Open();
         StartRecording();
