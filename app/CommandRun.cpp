@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/DataFolderLock.h"
 #include "app/InstanceCommands.h"
 #include "app/ProfileStore.h"
 #include "app/SingleInstance.h"
@@ -26,7 +27,9 @@ int Print(const CommandAnswer& answer) {
 
 int RunProfileCommand(const ProgramCommand& command, const std::wstring& programDirectory) {
     SingleInstance instance;
-    if (instance.Acquire(ReadInstanceName(programDirectory)) == SingleInstance::Role::kLater) {
+    const SingleInstance::Role role =
+        instance.Acquire(ReadInstanceName(programDirectory), SingleInstance::Mode::kCommand);
+    if (role == SingleInstance::Role::kLater || role == SingleInstance::Role::kUnanswered) {
         const auto bytes = instance.Ask(RequestLine(command));
         const auto answer = bytes ? DecodeAnswer(*bytes) : std::nullopt;
         if (!answer) {
@@ -35,10 +38,14 @@ int RunProfileCommand(const ProgramCommand& command, const std::wstring& program
         }
         return Print(*answer);
     }
-    // No instance runs; while this process holds the lock, none can start and use the files.
+    // No instance runs; while this process holds the locks, none can start and use the files.
     const std::wstring dataFolder = PrepareDataFolder(programDirectory);
     if (dataFolder.empty()) {
         std::fputs("vhidkey: no data folder (no home folder known)\n", stderr);
+        return 1;
+    }
+    FolderLock dataLock;
+    if (!LockDataFolder(dataLock, dataFolder, role)) {
         return 1;
     }
     ProfileStore store(dataFolder);

@@ -5,9 +5,14 @@
 #include <QScreen>
 #include <QSocketNotifier>
 
+#include <cstdio>
+#include <optional>
+
 #include "app/AppConfig.h"
 #include "app/CommandLine.h"
+#include "app/DataFolderLock.h"
 #include "app/InstanceCommands.h"
+#include "app/InstanceServer.h"
 #include "app/MissingResources.h"
 #include "app/ProfileStore.h"
 #include "app/SingleInstance.h"
@@ -60,22 +65,15 @@ void CentreOnScreen(QWidget& window) {
 class InstanceRequests {
 public:
     InstanceRequests(SingleInstance& instance, std::wstring name, CMainDlg& window)
-        : instance_(instance), name_(std::move(name)), window_(window) {
-        if (instance.ListenFd() < 0) {
-            return;
-        }
-        notifier_ = std::make_unique<QSocketNotifier>(instance.ListenFd(), QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Serve(); });
-    }
+        : name_(std::move(name)),
+          window_(window),
+          server_(instance, [this](SingleInstance::Request& request) { Serve(request); }) {}
 
 private:
-    void Serve() {
-        const auto request = instance_.AcceptRequest();
-        const auto command = request ? CommandOfRequest(request->line) : std::nullopt;
+    void Serve(SingleInstance::Request& request) {
+        const auto command = CommandOfRequest(request.line);
         if (!command) {
-            if (request) {
-                platform::Trace("instance: unknown request ignored\n");
-            }
+            platform::Trace("instance: unknown request ignored\n");
             return;
         }
         if (command->kind == ProgramCommand::Kind::kStart) {
@@ -85,7 +83,7 @@ private:
         }
         ProfilePart& profiles = window_.Profiles();
         if (!profiles.Store()) {
-            SingleInstance::Answer(*request, EncodeAnswer({1, "vhidkey: no profiles here\n"}));
+            SingleInstance::Answer(request, EncodeAnswer({1, "vhidkey: no profiles here\n"}));
             return;
         }
         const CommandAnswer answer = CarryOut(
@@ -94,13 +92,12 @@ private:
                 return profiles.Switch(profile, ProfileStore::Reason::kByHand);
             },
             Running::kYes);
-        SingleInstance::Answer(*request, EncodeAnswer(answer));
+        SingleInstance::Answer(request, EncodeAnswer(answer));
     }
 
-    SingleInstance& instance_;
     std::wstring name_;
     CMainDlg& window_;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    InstanceServer server_;
 };
 
 // Closes the window, as its Close command does, when the process is asked to end.
@@ -172,6 +169,31 @@ int RunMainWindow(kit::SApplication& app, SingleInstance& instance, ProfileStore
     return app.Run(window);
 }
 
+// The exit code of a start that does not become the instance: it reached the running one, or
+// found the lock held by a process that never answered.
+std::optional<int> EndAsLaterStart(SingleInstance& instance, SingleInstance::Role role) {
+    switch (role) {
+        case SingleInstance::Role::kLater:
+            if (instance.AskFirstToShow()) {
+                return 0;
+            }
+            std::fputs("vhidkey: the running vhidkey did not take the request\n", stderr);
+            return 1;
+        case SingleInstance::Role::kUnanswered:
+            std::fprintf(stderr, "vhidkey: %s is held by a process that does not answer\n",
+                         instance.LockPath().c_str());
+            return 1;
+        case SingleInstance::Role::kFailed:
+            platform::Trace(
+                "instance: no single-instance lock; later starts will not find this "
+                "one, and the lock of the data folder keeps them out\n");
+            return std::nullopt;
+        case SingleInstance::Role::kFirst:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int RunProgram(int& argc, char** argv, const std::wstring& programDirectory,
@@ -187,22 +209,18 @@ int RunProgram(int& argc, char** argv, const std::wstring& programDirectory,
 
     const std::wstring name = InstanceName(app);
     SingleInstance instance;
-    switch (instance.Acquire(name)) {
-        case SingleInstance::Role::kLater:
-            if (!instance.AskFirstToShow()) {
-                platform::Trace("instance: another instance holds %s but did not answer\n",
-                                instance.LockPath().c_str());
-            }
-            return 0;
-        case SingleInstance::Role::kFailed:
-            platform::Trace("instance: no single-instance lock; starting anyway\n");
-            break;
-        case SingleInstance::Role::kFirst:
-            break;
+    const SingleInstance::Role role = instance.Acquire(name, SingleInstance::Mode::kInstance);
+    if (const std::optional<int> exitCode = EndAsLaterStart(instance, role)) {
+        return *exitCode;
     }
-    // Only the instance that owns the files takes over an older run's files, finishes what a
-    // killed profile switch left, and loads them after that.
+    // The folder is made, and an older run's files copied into it (never over a file there),
+    // before its lock can lie in it; only the holder of that lock finishes what a killed
+    // profile switch left and loads the files.
     const std::wstring dataFolder = PrepareDataFolder(programDirectory);
+    FolderLock dataLock;
+    if (!LockDataFolder(dataLock, dataFolder, role)) {
+        return 1;
+    }
     BackgroundDataSaves saves;
     ProfileStore profiles(dataFolder, saves.Saver());
     const bool profilesKept = !dataFolder.empty() && profiles.Open() == ProfileError::kNone;

@@ -1,8 +1,6 @@
 #include "app/SingleInstance.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +8,10 @@
 #include <pugixml.hpp>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/Trace.h"
@@ -22,8 +22,7 @@ namespace {
 constexpr std::size_t kMaxStem = 64;
 constexpr int kExchangeMs = 1000;
 constexpr int kAnswerMs = 10000;
-// A request is a short line; a peer that sends more is cut off there.
-constexpr std::size_t kMaxRequest = 1024;
+constexpr auto kRetry = std::chrono::milliseconds(20);
 
 bool IsDirectory(const char* path) {
     struct stat info {};
@@ -48,10 +47,22 @@ bool IsOwnUser(int fd) {
 
 std::string SingleInstance::RuntimeFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return IsDirectory(runtime) ? std::string(runtime) : std::string("/tmp");
+    if (IsDirectory(runtime)) {
+        return runtime;
+    }
+    // Others share the temporary folder: this user's own folder in it keeps what they plant
+    // there apart, and Acquire() checks that the folder found there is really this user's.
+    const char* temporary = std::getenv("TMPDIR");
+    const std::string base =
+        temporary && temporary[0] == '/' && IsDirectory(temporary) ? temporary : "/tmp";
+    const std::string folder = base + "/vhidkey-" + std::to_string(::getuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        platform::Trace("instance: cannot make %s: %s\n", folder.c_str(), std::strerror(errno));
+    }
+    return folder;
 }
 
-std::string SingleInstance::FileStem(const std::wstring& instanceName, const std::string& folder) {
+std::string SingleInstance::FileStem(const std::wstring& instanceName) {
     std::string stem;
     for (const char c : pugi::as_utf8(instanceName)) {
         if (stem.size() == kMaxStem) {
@@ -64,39 +75,44 @@ std::string SingleInstance::FileStem(const std::wstring& instanceName, const std
     if (stem.empty() || stem.find_first_not_of('.') == std::string::npos) {
         stem = "vhidkey";
     }
-    if (folder == "/tmp") {
-        stem += "-" + std::to_string(::getuid());
-    }
     return stem;
 }
 
-SingleInstance::Role SingleInstance::Acquire(const std::wstring& instanceName) {
-    return Acquire(instanceName, RuntimeFolder());
+SingleInstance::Role SingleInstance::Acquire(const std::wstring& instanceName, Mode mode) {
+    return Acquire(instanceName, RuntimeFolder(), mode);
 }
 
 SingleInstance::Role SingleInstance::Acquire(const std::wstring& instanceName,
-                                             const std::string& folder) {
+                                             const std::string& folder, Mode mode, int waitMs) {
     Release();
-    const std::string stem = folder + "/" + FileStem(instanceName, folder);
-    lockPath_ = stem + ".lock";
-    socketPath_ = stem + ".sock";
-    // Never follow a link that someone else planted, and only trust a file of our own.
-    lock_.Reset(::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    struct stat info {};
-    if (!lock_.valid() || ::fstat(lock_.get(), &info) != 0 || info.st_uid != ::getuid()) {
-        platform::Trace("instance: cannot use the lock file %s\n", lockPath_.c_str());
-        lock_.Reset();
-        return Role::kFailed;
-    }
-    if (::flock(lock_.get(), LOCK_EX | LOCK_NB) != 0) {
-        lock_.Reset();
-        return errno == EWOULDBLOCK ? Role::kLater : Role::kFailed;
-    }
-    if (!Listen()) {
-        platform::Trace("instance: cannot listen on %s; later starts will not find this one\n",
+    const std::string stem = FileStem(instanceName);
+    socketPath_ = folder + "/" + stem + ".sock";
+    const auto deadline = platform::Deadline::After(waitMs);
+    for (;;) {
+        switch (lock_.Take(folder, stem + ".lock", FolderLock::Link::kRefuse)) {
+            case FolderLock::Result::kFailed:
+                return Role::kFailed;
+            case FolderLock::Result::kHeld:
+                if (mode == Mode::kInstance && !Listen()) {
+                    platform::Trace(
+                        "instance: cannot listen on %s; later starts will not find this one\n",
                         socketPath_.c_str());
+                }
+                return Role::kFirst;
+            case FolderLock::Result::kBusy:
+                break;
+        }
+        // Whoever holds the lock and listens is an instance; a holder that does not listen is
+        // a command line that ends soon, or an instance on its way in or out.
+        first_ = ConnectToFirst();
+        if (first_.valid()) {
+            return Role::kLater;
+        }
+        if (deadline.RemainingMs() == 0) {
+            return Role::kUnanswered;
+        }
+        std::this_thread::sleep_for(kRetry);
     }
-    return Role::kFirst;
 }
 
 bool SingleInstance::Listen() {
@@ -110,37 +126,18 @@ bool SingleInstance::Listen() {
     return true;
 }
 
-std::optional<SingleInstance::Request> SingleInstance::AcceptRequest() {
+platform::UniqueFd SingleInstance::AcceptPeer() {
     if (!listener_.valid()) {
-        return std::nullopt;
+        return {};
     }
-    Request request{platform::UniqueFd(
-                        ::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)),
-                    {}};
-    if (!request.peer.valid()) {
-        return std::nullopt;
-    }
-    if (!IsOwnUser(request.peer.get())) {
+    platform::UniqueFd peer(
+        ::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (peer.valid() && !IsOwnUser(peer.get())) {
         platform::Trace("instance: request from another user (uid %ld) ignored\n",
-                        PeerUid(request.peer.get()));
-        return std::nullopt;
+                        PeerUid(peer.get()));
+        peer.Reset();
     }
-    const auto deadline = platform::Deadline::After(kExchangeMs);
-    char buffer[64];
-    while (request.line.find('\n') == std::string::npos && request.line.size() < kMaxRequest &&
-           platform::PollFor(request.peer.get(), POLLIN, deadline)) {
-        const ssize_t count = ::recv(request.peer.get(), buffer, sizeof buffer, 0);
-        if (count <= 0) {
-            break;
-        }
-        request.line.append(buffer, static_cast<std::size_t>(count));
-    }
-    const std::size_t end = request.line.find('\n');
-    if (end == std::string::npos) {
-        return std::nullopt;
-    }
-    request.line.resize(end);
-    return request;
+    return peer;
 }
 
 bool SingleInstance::Answer(const Request& request, const std::string& answer) {
@@ -158,18 +155,16 @@ platform::UniqueFd SingleInstance::ConnectToFirst() const {
     return socket;
 }
 
-bool SingleInstance::AskFirstToShow() const {
-    const platform::UniqueFd socket = ConnectToFirst();
+bool SingleInstance::AskFirstToShow() {
     const std::string request = kShowRequest;
-    return socket.valid() &&
-           platform::SendAll(socket.get(), std::vector<uint8_t>(request.begin(), request.end()),
+    return first_.valid() &&
+           platform::SendAll(first_.get(), std::vector<uint8_t>(request.begin(), request.end()),
                              platform::Deadline::After(kExchangeMs));
 }
 
-std::optional<std::string> SingleInstance::Ask(const std::string& request) const {
-    const platform::UniqueFd socket = ConnectToFirst();
-    if (!socket.valid() ||
-        !platform::SendAll(socket.get(), std::vector<uint8_t>(request.begin(), request.end()),
+std::optional<std::string> SingleInstance::Ask(const std::string& request) {
+    if (!first_.valid() ||
+        !platform::SendAll(first_.get(), std::vector<uint8_t>(request.begin(), request.end()),
                            platform::Deadline::After(kExchangeMs))) {
         return std::nullopt;
     }
@@ -177,8 +172,8 @@ std::optional<std::string> SingleInstance::Ask(const std::string& request) const
     const auto deadline = platform::Deadline::After(kAnswerMs);
     std::string answer;
     char buffer[512];
-    while (platform::PollFor(socket.get(), POLLIN, deadline)) {
-        const ssize_t count = ::recv(socket.get(), buffer, sizeof buffer, 0);
+    while (platform::PollFor(first_.get(), POLLIN, deadline)) {
+        const ssize_t count = ::recv(first_.get(), buffer, sizeof buffer, 0);
         if (count == 0) {
             return answer;
         }
@@ -195,5 +190,6 @@ void SingleInstance::Release() {
         listener_.Reset();
         ::unlink(socketPath_.c_str());
     }
-    lock_.Reset();
+    first_.Reset();
+    lock_.Release();
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <thread>
@@ -6,8 +8,10 @@
 
 #include "app/CommandLine.h"
 #include "app/InstanceCommands.h"
+#include "app/PendingRequest.h"
 #include "app/SingleInstance.h"
 #include "fakes/TempFolder.h"
+#include "platform/linux/UnixSocket.h"
 
 namespace {
 
@@ -105,10 +109,53 @@ TEST(InstanceCommandsTest, ListsMarkTheActiveProfileAndAMissingOneIsRefused) {
     EXPECT_EQ(store.Active(), L"Game");
 }
 
+TEST(PendingRequestTest, ALineIsTakenAsItComesAndNothingWaitsForThePeer) {
+    const struct {
+        std::vector<std::string> pieces;
+        bool closeAfter;
+        PendingRequest::State state;  // after the last piece
+        std::string line;
+    } rows[] = {
+        {{"show\n"}, false, PendingRequest::State::kComplete, "show"},
+        {{"sh", "ow\n"}, false, PendingRequest::State::kComplete, "show"},
+        {{"profile A\nmore"}, false, PendingRequest::State::kComplete, "profile A"},
+        {{}, false, PendingRequest::State::kIncomplete, ""},
+        {{"show"}, false, PendingRequest::State::kIncomplete, ""},
+        {{"show"}, true, PendingRequest::State::kDropped, ""},
+        {{}, true, PendingRequest::State::kDropped, ""},
+        {{std::string(PendingRequest::kMaxRequest + 1, 'x')},
+         false,
+         PendingRequest::State::kDropped,
+         ""},
+    };
+    for (const auto& row : rows) {
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        PendingRequest pending{platform::UniqueFd(pair[0])};
+        platform::UniqueFd peer(pair[1]);
+        PendingRequest::State state = pending.ReadAvailable();
+        for (const std::string& piece : row.pieces) {
+            ASSERT_EQ(::send(peer.get(), piece.data(), piece.size(), 0),
+                      static_cast<ssize_t>(piece.size()));
+            state = pending.ReadAvailable();
+        }
+        if (row.closeAfter) {
+            peer.Reset();
+            state = pending.ReadAvailable();
+        }
+        const std::string name = row.pieces.empty() ? "(nothing)" : row.pieces.back();
+        EXPECT_EQ(state, row.state) << name;
+        if (state == PendingRequest::State::kComplete) {
+            EXPECT_EQ(pending.Take().line, row.line) << name;
+        }
+    }
+}
+
 class InstanceExchangeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(first_.Acquire(L"test", folder_.path().string()), SingleInstance::Role::kFirst);
+        ASSERT_EQ(first_.Acquire(L"test", folder_.path().string(), SingleInstance::Mode::kInstance),
+                  SingleInstance::Role::kFirst);
     }
     fakes::TempFolder folder_;
     SingleInstance first_;
@@ -116,21 +163,27 @@ protected:
 
 TEST_F(InstanceExchangeTest, ALaterStartGetsTheWholeAnswer) {
     SingleInstance later;
-    ASSERT_EQ(later.Acquire(L"test", folder_.path().string()), SingleInstance::Role::kLater);
+    ASSERT_EQ(later.Acquire(L"test", folder_.path().string(), SingleInstance::Mode::kCommand),
+              SingleInstance::Role::kLater);
     std::thread asker([&later] {
         EXPECT_EQ(later.Ask("list-profiles\n"), std::optional<std::string>("0\n* A\n  B\n"));
     });
-    std::optional<SingleInstance::Request> request;
     // Generous: the asker may be slow to run on a busy machine.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!request && std::chrono::steady_clock::now() < end) {
+    platform::UniqueFd peer = first_.AcceptPeer();
+    while (!peer.valid() && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        request = first_.AcceptRequest();
+        peer = first_.AcceptPeer();
     }
-    ASSERT_TRUE(request.has_value());
-    EXPECT_EQ(request->line, "list-profiles");
-    EXPECT_TRUE(SingleInstance::Answer(*request, "0\n* A\n  B\n"));
-    request.reset();  // closes the connection: the end of the answer
+    PendingRequest pending(std::move(peer));
+    ASSERT_GE(pending.Fd(), 0);
+    while (pending.ReadAvailable() == PendingRequest::State::kIncomplete) {
+        ASSERT_TRUE(platform::PollFor(pending.Fd(), POLLIN, platform::Deadline::After(10000)));
+    }
+    SingleInstance::Request request = pending.Take();
+    EXPECT_EQ(request.line, "list-profiles");
+    EXPECT_TRUE(SingleInstance::Answer(request, "0\n* A\n  B\n"));
+    request.peer.Reset();  // closes the connection: the end of the answer
     asker.join();
 }
 

@@ -209,7 +209,23 @@ std::vector<std::string> ProgramRun::ProgramEnvironment() const {
         "VHID_ROOT=" + root_, "XDG_RUNTIME_DIR=" + folder_ + "/run", "QT_QPA_PLATFORM=offscreen"};
     // Another user finds its configuration folder in its home, as a logged-in user does.
     settings.push_back(user_ ? "HOME=" + folder_ + "/home" : "XDG_CONFIG_HOME=" + configHome_);
-    return Environment(settings);
+    for (const auto& [name, value] : environment_) {
+        std::erase_if(settings, [&name](const std::string& entry) {
+            return entry.rfind(name + "=", 0) == 0;
+        });
+        settings.push_back(name + "=" + value.value_or(""));
+    }
+    std::vector<std::string> environment = Environment(settings);
+    // A variable without a value is not set at all.
+    std::erase_if(environment, [this](const std::string& entry) {
+        const auto found = environment_.find(entry.substr(0, entry.find('=')));
+        return found != environment_.end() && !found->second;
+    });
+    return environment;
+}
+
+void ProgramRun::SetProgramEnvironment(const std::string& name, std::optional<std::string> value) {
+    environment_[name] = std::move(value);
 }
 
 bool ProgramRun::StartProgram() {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ public:
     // process cannot take another user's id.
     bool RunAs(uid_t uid);
 
+    // Before a start or a command line: `name` set to `value` in the program's environment, or
+    // taken out of it when there is no value; it stays so for the later ones.
+    void SetProgramEnvironment(const std::string& name, std::optional<std::string> value);
+
     const std::string& root() const { return root_; }
     const std::string& programDir() const { return program_; }
     const std::string& folder() const { return folder_; }
@@ -95,6 +100,7 @@ private:
     std::string program_;
     std::string configHome_;
     std::optional<uid_t> user_;
+    std::map<std::string, std::optional<std::string>> environment_;
     pid_t simulator_ = -1;
     pid_t programPid_ = -1;
     std::optional<int> programExit_;
