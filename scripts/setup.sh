@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 
 . scripts/packages.sh
 install_packages "${VHK_PACKAGES[@]}"
+install_packages --no-install-recommends "${VHK_DESKTOP_PACKAGES[@]}"
 
 build_dir=${1:-build}
 shift || true
