@@ -23,8 +23,6 @@ start_kwin
 start_sim
 write_switch_profiles
 start_program
-until_true 30 grep -q "windows: following windows on KDE Plasma" "$work/app.log" ||
-    { fail "the program does not follow windows on KWin"; keep_logs=1; exit 1; }
 
 # show <app id>: a new window of that app_id, which takes the focus.
 windows=0
@@ -51,5 +49,7 @@ expect "another window after a choice by hand" Game
 "$app/vhidkey" --profile "Profile 1" >/dev/null || fail "--profile \"Profile 1\" failed"
 
 check_held_key_switch "show vhk-editor"
+grep -q "windows: following windows on KDE Plasma" "$work/app.log" ||
+    fail "the program does not say it follows windows on KDE Plasma"
 
 end_switch_test
