@@ -22,7 +22,8 @@ begin_wayland_test
 start_kwin
 start_sim
 write_switch_profiles
-start_program
+# Hidden (there is no tray here): a window of its own showing late would take the focus.
+start_program -hid
 
 # show <app id>: a new window of that app_id, which takes the focus.
 windows=0
