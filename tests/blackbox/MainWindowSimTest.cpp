@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
@@ -323,12 +324,14 @@ private slots:
             }
             editor->setPlainText(" xterm\nFirefox\n\n");
             // Picking an open window's application adds it once, whatever its letter case.
-            open->setCurrentRow(0);
-            QTest::mouseDClick(open->viewport(), Qt::LeftButton, {},
-                               open->visualItemRect(open->item(0)).center());
-            open->setCurrentRow(1);
-            QTest::mouseDClick(open->viewport(), Qt::LeftButton, {},
-                               open->visualItemRect(open->item(1)).center());
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                if (button->text() == QLatin1String("Add")) {
+                    open->setCurrentRow(0);
+                    button->click();
+                    open->setCurrentRow(1);
+                    button->click();
+                }
+            }
             QMetaObject::invokeMethod(dialog, "accept");
         });
         timer->start(20);
