@@ -18,10 +18,9 @@
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "app/TerminationSignals.h"
-#include "app/WindowFollower.h"
+#include "app/WindowWatch.h"
 #include "platform/DataFolder.h"
 #include "platform/Trace.h"
-#include "platform/linux/X11ActiveWindow.h"
 #include "ui/controls/ProgramControls.h"
 #include "ui/kit/SApplication.h"
 #include "ui/main/CMainDlg.h"
@@ -118,35 +117,6 @@ public:
     }
 
 private:
-    std::unique_ptr<QSocketNotifier> notifier_;
-};
-
-// Switching by application, where the desktop is X11: the profile follows the active window.
-// On Wayland the window of another program is not to be known, so nothing is set up.
-class WindowWatch {
-public:
-    explicit WindowWatch(ProfilePart& profiles) {
-        if (!profiles.Store() || QGuiApplication::platformName() != QLatin1String("xcb")) {
-            return;
-        }
-        source_ = platform::X11ActiveWindow::Create();
-        if (!source_) {
-            return;
-        }
-        follower_ = std::make_unique<WindowFollower>(
-            *profiles.Store(), *source_, [&profiles](const std::wstring& profile) {
-                return profiles.Switch(profile, ProfileStore::Reason::kByWindow);
-            });
-        notifier_ = std::make_unique<QSocketNotifier>(source_->fd(), QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated,
-                         [this] { follower_->OnWindowChange(); });
-        profiles.UseWindowFollower(follower_.get());
-        follower_->FollowCurrent();
-    }
-
-private:
-    std::unique_ptr<platform::X11ActiveWindow> source_;
-    std::unique_ptr<WindowFollower> follower_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 

@@ -3,13 +3,14 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <string_view>
 #include <system_error>
 
 #include "platform/XmlFile.h"
 
 namespace {
 
-// X11 allows longer properties; no program's class comes near this.
+// X11 and Wayland allow longer names; no program's class or id comes near this.
 constexpr size_t kLongestClass = 255;
 
 std::wstring FileIn(const std::filesystem::path& profileFolder) {
@@ -22,11 +23,26 @@ bool Fits(const std::string& name) {
                         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(),
                       [&lower](char x, char y) { return lower(x) == lower(y); });
+}
+
+// A desktop file's name may be given with its ".desktop" or without, as desktops differ.
+std::string_view WithoutDesktopSuffix(std::string_view name) {
+    constexpr std::string_view kSuffix = ".desktop";
+    if (name.size() > kSuffix.size() &&
+        SameIgnoringCase(name.substr(name.size() - kSuffix.size()), kSuffix)) {
+        name.remove_suffix(kSuffix.size());
+    }
+    return name;
+}
+
+bool NamesApplication(const std::string& name, const std::string& appId) {
+    return !appId.empty() &&
+           SameIgnoringCase(WithoutDesktopSuffix(name), WithoutDesktopSuffix(appId));
 }
 
 void AddOnce(std::vector<std::string>& classes, std::string name) {
@@ -81,6 +97,7 @@ std::vector<std::string> WindowClassesFromText(const std::string& text) {
 
 bool NamesWindow(const std::vector<std::string>& classes, const platform::WindowClass& window) {
     return std::any_of(classes.begin(), classes.end(), [&window](const std::string& name) {
-        return SameIgnoringCase(name, window.instance) || SameIgnoringCase(name, window.name);
+        return SameIgnoringCase(name, window.instance) || SameIgnoringCase(name, window.name) ||
+               NamesApplication(name, window.appId);
     });
 }

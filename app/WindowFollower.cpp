@@ -5,6 +5,19 @@
 #include "app/WindowClasses.h"
 #include "platform/Trace.h"
 
+namespace {
+
+// As the trace names a window: by its application id where the desktop gives one, else by
+// its WM_CLASS, "instance" ("class").
+std::string Described(const platform::WindowClass& window) {
+    if (!window.appId.empty()) {
+        return "app_id \"" + window.appId + "\"";
+    }
+    return "\"" + window.instance + "\" (\"" + window.name + "\")";
+}
+
+}  // namespace
+
 WindowFollower::WindowFollower(ProfileStore& store, platform::IActiveWindow& window,
                                SwitchTo switchTo)
     : store_(store), window_(window), switchTo_(std::move(switchTo)) {
@@ -42,7 +55,7 @@ void WindowFollower::Follow(const platform::WindowClass& window) {
         return;
     }
     const ProfileError error = switchTo_(profile);
-    platform::Trace("profiles: window \"%s\" (\"%s\") asks for \"%s\": %s\n",
-                    window.instance.c_str(), window.name.c_str(), pugi::as_utf8(profile).c_str(),
+    platform::Trace("profiles: window %s asks for \"%s\": %s\n", Described(window).c_str(),
+                    pugi::as_utf8(profile).c_str(),
                     error == ProfileError::kNone ? "switched" : ProfileErrorText(error));
 }

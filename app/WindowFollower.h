@@ -27,6 +27,9 @@ public:
     // Follows the active window if it changed; for when the source has news.
     void OnWindowChange();
 
+    // The windows open now, for the user to name.
+    std::vector<platform::WindowClass> OpenWindows() const { return window_.OpenWindows(); }
+
     // The profile a window of class `window` asks for.
     std::wstring ProfileFor(const platform::WindowClass& window) const;
 

@@ -1,5 +1,6 @@
 #include "platform/linux/X11ActiveWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +10,9 @@ namespace platform {
 namespace {
 
 constexpr char kActiveWindowAtom[] = "_NET_ACTIVE_WINDOW";
+constexpr char kClientListAtom[] = "_NET_CLIENT_LIST";
+// More windows than anyone keeps open; the list is cut there.
+constexpr uint32_t kMostClients = 1024;
 
 // The reply of a request, freed with it.
 template <typename Reply>
@@ -26,6 +30,12 @@ ReplyPtr<xcb_get_property_reply_t> GetProperty(xcb_connection_t* connection, xcb
     return Owned(xcb_get_property_reply(connection, cookie, nullptr));
 }
 
+xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
+    const auto atom = Owned(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr));
+    return atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
 }  // namespace
 
 std::unique_ptr<X11ActiveWindow> X11ActiveWindow::Create() {
@@ -40,11 +50,9 @@ std::unique_ptr<X11ActiveWindow> X11ActiveWindow::Create() {
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
         xcb_screen_next(&screens);
     }
-    const auto atom = Owned(xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, std::strlen(kActiveWindowAtom), kActiveWindowAtom),
-        nullptr));
-    if (screens.rem == 0 || !atom) {
+    const xcb_atom_t activeAtom = InternAtom(connection, kActiveWindowAtom);
+    const xcb_atom_t clientListAtom = InternAtom(connection, kClientListAtom);
+    if (screens.rem == 0 || activeAtom == XCB_ATOM_NONE || clientListAtom == XCB_ATOM_NONE) {
         Trace("windows: the X server gave no screen or atom; no switching by window\n");
         xcb_disconnect(connection);
         return nullptr;
@@ -54,7 +62,8 @@ std::unique_ptr<X11ActiveWindow> X11ActiveWindow::Create() {
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
-    return std::unique_ptr<X11ActiveWindow>(new X11ActiveWindow(connection, root, atom->atom));
+    return std::unique_ptr<X11ActiveWindow>(
+        new X11ActiveWindow(connection, root, activeAtom, clientListAtom));
 }
 
 X11ActiveWindow::~X11ActiveWindow() {
@@ -63,6 +72,10 @@ X11ActiveWindow::~X11ActiveWindow() {
 
 int X11ActiveWindow::fd() const {
     return xcb_get_file_descriptor(connection_);
+}
+
+bool X11ActiveWindow::Connected() const {
+    return xcb_connection_has_error(connection_) == 0;
 }
 
 WindowClass X11ActiveWindow::Current() {
@@ -80,6 +93,26 @@ std::optional<WindowClass> X11ActiveWindow::TakeChange() {
         current = Current();
     }
     return current;
+}
+
+std::vector<WindowClass> X11ActiveWindow::OpenWindows() {
+    std::vector<WindowClass> windows;
+    const auto reply =
+        GetProperty(connection_, root_, clientListAtom_, XCB_ATOM_WINDOW, kMostClients);
+    if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32) {
+        return windows;
+    }
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / sizeof(xcb_window_t);
+    for (int i = 0; i < count; ++i) {
+        WindowClass window = ClassOf(ids[i]);
+        if (!window.instance.empty() || !window.name.empty()) {
+            if (std::find(windows.begin(), windows.end(), window) == windows.end()) {
+                windows.push_back(std::move(window));
+            }
+        }
+    }
+    return windows;
 }
 
 bool X11ActiveWindow::TakeEvents(bool queuedOnly) {

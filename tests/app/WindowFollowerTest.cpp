@@ -34,6 +34,35 @@ TEST(WindowClassesTest, AWindowIsNamedByItsInstanceOrClassInAnyCase) {
     EXPECT_FALSE(NamesWindow({}, {"xterm", "XTerm"}));
 }
 
+// One list serves every desktop: a Wayland app_id or a desktop file's name (with or without
+// ".desktop", as KDE and GNOME differ) names the window as WM_CLASS does on X11.
+TEST(WindowClassesTest, AWindowIsNamedByItsApplicationIdWithOrWithoutDesktop) {
+    const Classes classes = {"foot", "org.kde.Konsole", "firefox-esr.desktop"};
+    const struct {
+        std::string appId;
+        bool named;
+    } cases[] = {
+        {"foot", true},
+        {"Foot", true},
+        {"org.kde.konsole", true},
+        {"org.kde.konsole.desktop", true},
+        {"firefox-esr", true},
+        {"FIREFOX-ESR.DESKTOP", true},
+        {"footclient", false},
+        {"konsole", false},
+        {".desktop", false},
+        {"", false},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(NamesWindow(classes, platform::ApplicationWindow(each.appId)), each.named)
+            << each.appId;
+    }
+    // An X11 window seen through XWayland on a wlroots desktop is named by its app_id, which
+    // is its class there; the same list entry names it on X11.
+    EXPECT_TRUE(NamesWindow({"XTerm"}, platform::ApplicationWindow("xterm")));
+    EXPECT_TRUE(NamesWindow({"XTerm"}, {"xterm", "XTerm"}));
+}
+
 TEST(WindowClassesTest, TypedTextBecomesOneClassALine) {
     const struct {
         std::string text;

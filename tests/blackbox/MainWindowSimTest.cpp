@@ -4,8 +4,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
-#include <QInputDialog>
+#include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -342,45 +344,65 @@ private slots:
         QVERIFY(seen.fromMenuShown);
     }
 
-    // Without an X11 desktop (here: offscreen) the window classes entry says so and cannot be
-    // chosen.
-    void theWindowClassesEntryNeedsAnX11Desktop() {
+    // Where no desktop tells the active window (here: offscreen) the window classes entry says
+    // so and cannot be chosen.
+    void theWindowClassesEntryNeedsADesktopThatTellsTheWindow() {
         WindowRun run;
         QVERIFY(run.Started());
         QStringList entries;
         WindowRun::ReadNextMenu(0, entries);
         run.window->FindChildByName2<kit::SButton>(L"btn_profile_menu")->click();
-        QVERIFY(entries.contains("-Window classes: only on an X11 desktop"));
+        QVERIFY(entries.contains("-Window classes: not available on this desktop"));
         QVERIFY(entries.contains("New profile…"));
     }
 
-    // On an X11 desktop the entry asks for the active profile's classes, one a line, and the
-    // window follower knows them at once.
+    // Where windows are followed the entry names the desktop and asks for the active profile's
+    // classes, one a line, and the window follower knows them at once.
     void theWindowClassesEntryKeepsTheTypedClasses() {
         WindowRun run;
         QVERIFY(run.Started());
         fakes::FakeActiveWindow activeWindow;
         WindowFollower follower(*run.profiles, activeWindow,
                                 [](const std::wstring&) { return ProfileError::kNone; });
-        run.window->Profiles().UseWindowFollower(&follower);
+        run.window->Profiles().UseWindowFollower(&follower, L"X11");
         QStringList entries;
         WindowRun::ReadNextMenu(ProfilePart::kCommandWindowClasses, entries);
+        // The windows open now are offered by application id where there is one, else by class.
+        activeWindow.SetOpen({platform::ApplicationWindow("foot"),
+                              {"navigator", "Firefox"},
+                              platform::ApplicationWindow("foot")});
+        QStringList offered;
         auto* timer = new QTimer(run.window.get());
-        QObject::connect(timer, &QTimer::timeout, [timer] {
-            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-            if (!dialog) {
+        QObject::connect(timer, &QTimer::timeout, [timer, &offered] {
+            auto* dialog = QApplication::activeModalWidget();
+            auto* editor = dialog ? dialog->findChild<QPlainTextEdit*>() : nullptr;
+            auto* open = dialog ? dialog->findChild<QListWidget*>() : nullptr;
+            if (!editor || !open) {
                 return;
             }
             timer->stop();
-            dialog->setTextValue(" xterm\nFirefox\n\n");
-            dialog->accept();
+            for (int row = 0; row < open->count(); ++row) {
+                offered.append(open->item(row)->text());
+            }
+            editor->setPlainText(" xterm\nFirefox\n\n");
+            // Picking an open window's application adds it once, whatever its letter case.
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                if (button->text() == QLatin1String("Add")) {
+                    open->setCurrentRow(0);
+                    button->click();
+                    open->setCurrentRow(1);
+                    button->click();
+                }
+            }
+            QMetaObject::invokeMethod(dialog, "accept");
         });
         timer->start(20);
         run.window->FindChildByName2<kit::SButton>(L"btn_profile_menu")->click();
-        QVERIFY(entries.contains("Window classes…"));
+        QVERIFY(entries.contains("Window classes… (following windows on X11)"));
+        QCOMPARE(offered, (QStringList{"foot", "Firefox"}));
         const std::wstring active = run.profiles->Active();
         QCOMPARE(ReadWindowClasses(run.profiles->FolderOf(active)),
-                 (std::vector<std::string>{"xterm", "Firefox"}));
+                 (std::vector<std::string>{"xterm", "Firefox", "foot"}));
         QCOMPARE(run.profiles->Add(L"Other"), ProfileError::kNone);
         QCOMPARE(run.profiles->Switch(L"Other"), ProfileError::kNone);
         QCOMPARE(follower.ProfileFor({"navigator", "firefox"}), active);
@@ -549,7 +571,7 @@ private slots:
         fakes::FakeActiveWindow activeWindow;
         WindowFollower follower(*run.profiles, activeWindow,
                                 [](const std::wstring&) { return ProfileError::kNone; });
-        run.window->Profiles().UseWindowFollower(&follower);
+        run.window->Profiles().UseWindowFollower(&follower, L"X11");
         run.window->move(0, 0);
         run.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(run.window.get()));

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/ActiveWindow.h"
 
@@ -15,14 +16,19 @@ public:
         change_ = std::move(window);
     }
 
+    // What OpenWindows() answers.
+    void SetOpen(std::vector<platform::WindowClass> windows) { open_ = std::move(windows); }
+
     platform::WindowClass Current() override { return current_; }
     std::optional<platform::WindowClass> TakeChange() override {
         return std::exchange(change_, std::nullopt);
     }
+    std::vector<platform::WindowClass> OpenWindows() override { return open_; }
 
 private:
     platform::WindowClass current_;
     std::optional<platform::WindowClass> change_;
+    std::vector<platform::WindowClass> open_;
 };
 
 }  // namespace fakes

@@ -123,7 +123,8 @@ void ProfilePart::EditActiveWindowClasses() {
         return;
     }
     const std::wstring profile = store_->Active();
-    if (!EditWindowClasses(context_.window, profile, store_->FolderOf(profile))) {
+    if (!EditWindowClasses(context_.window, profile, store_->FolderOf(profile),
+                           follower_->OpenWindows())) {
         Report(ProfileError::kFileSystem);
     }
 }
@@ -207,9 +208,8 @@ void ProfilePart::ShowMenu() {
     if (!button || !menu.LoadMenu(L"smenu:menu_profile")) {
         return;
     }
-    if (!follower_) {
-        MarkWindowClassesUnavailable(menu.Menu(), kCommandWindowClasses);
-    }
+    LabelWindowClassesEntry(menu.Menu(), kCommandWindowClasses,
+                            follower_ ? &followedDesktop_ : nullptr);
     const QWidget& widget = button->Widget();
     menu.Popup(widget.mapToGlobal(QPoint(0, widget.height())), context_.window);
 }

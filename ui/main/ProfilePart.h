@@ -35,9 +35,12 @@ public:
     // The store the window works on; without one the drop-down keeps its layout entry.
     void UseStore(ProfileStore& store) { store_ = &store; }
     ProfileStore* Store() const { return store_; }
-    // What follows the active window; without one (no X11 desktop) the menu says switching by
-    // window is not available here.
-    void UseWindowFollower(WindowFollower* follower) { follower_ = follower; }
+    // What follows the active window and the desktop it hears it from, which the menu names;
+    // without one the menu says switching by window is not available here.
+    void UseWindowFollower(WindowFollower* follower, std::wstring desktop) {
+        follower_ = follower;
+        followedDesktop_ = std::move(desktop);
+    }
     ProfileError Switch(const std::wstring& name, ProfileStore::Reason reason);
 
     void FindControls(kit::SHostWnd& window) override;
@@ -72,6 +75,7 @@ private:
     MainWindowContext& context_;
     ProfileStore* store_ = nullptr;
     WindowFollower* follower_ = nullptr;
+    std::wstring followedDesktop_;
     kit::SComboBox* list_ = nullptr;
     kit::SShellNotifyIcon* tray_ = nullptr;
 };

@@ -1,12 +1,12 @@
 #include "ui/main/WindowClassesEdit.h"
 
-#include <QInputDialog>
 #include <QMenu>
 
 #include "app/WindowClasses.h"
 #include "platform/Trace.h"
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SMenu.h"
+#include "ui/main/WindowClassesDialog.h"
 
 namespace {
 
@@ -18,34 +18,59 @@ QString Translated(std::wstring_view text) {
 
 }  // namespace
 
-void MarkWindowClassesUnavailable(QMenu& menu, int command) {
+void LabelWindowClassesEntry(QMenu& menu, int command, const std::wstring* desktop) {
     for (QAction* action : menu.actions()) {
-        if (kit::SMenu::CommandOf(action) == command) {
-            action->setText(Translated(L"Window classes: only on an X11 desktop"));
+        if (kit::SMenu::CommandOf(action) != command) {
+            continue;
+        }
+        if (desktop) {
+            action->setText(action->text() + QStringLiteral(" (%1 %2)")
+                                                 .arg(Translated(L"following windows on"),
+                                                      QString::fromStdWString(*desktop)));
+        } else {
+            action->setText(Translated(L"Window classes: not available on this desktop"));
             action->setEnabled(false);
         }
     }
 }
 
+namespace {
+
+// What the user picks from: the application id where the desktop gives one, else the class.
+QStringList Applications(const std::vector<platform::WindowClass>& windows) {
+    QStringList names;
+    for (const platform::WindowClass& window : windows) {
+        const std::string& name = !window.appId.empty()  ? window.appId
+                                  : !window.name.empty() ? window.name
+                                                         : window.instance;
+        if (!name.empty() && !names.contains(QString::fromStdString(name))) {
+            names.append(QString::fromStdString(name));
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
 bool EditWindowClasses(QWidget& parent, const std::wstring& profile,
-                       const std::filesystem::path& profileFolder) {
+                       const std::filesystem::path& profileFolder,
+                       const std::vector<platform::WindowClass>& openWindows) {
     QString text;
     for (const std::string& name : ReadWindowClasses(profileFolder)) {
         text += QString::fromStdString(name) + QLatin1Char('\n');
     }
-    bool ok = false;
-    const QString label = Translated(
-        L"While a window of one of these classes is active (one a "
-        L"line, as WM_CLASS names it), this profile is active:");
-    text = QInputDialog::getMultiLineText(
-        &parent,
+    const WindowClassesDialog::Texts texts = {
         Translated(L"Window classes of") +
             QStringLiteral(" \"%1\"").arg(QString::fromStdWString(profile)),
-        label, text, &ok);
-    if (!ok) {
+        Translated(L"While a window of one of these applications is active (one a line, as "
+                   L"WM_CLASS, the Wayland app_id or the desktop file names it), this profile "
+                   L"is active:"),
+        Translated(L"Applications of the windows open now:"), Translated(L"Add")};
+    WindowClassesDialog dialog(&parent, texts, text, Applications(openWindows));
+    if (dialog.exec() != QDialog::Accepted) {
         return true;
     }
-    if (!WriteWindowClasses(profileFolder, WindowClassesFromText(text.toStdString()))) {
+    if (!WriteWindowClasses(profileFolder, WindowClassesFromText(dialog.Text().toStdString()))) {
         platform::Trace("profiles: cannot write the window classes of %s\n",
                         profileFolder.string().c_str());
         return false;

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Switching profiles by application on KDE Plasma's compositor: a copy of kwin_wayland with a
+# virtual output, run by an unprivileged user with its own runtime, data and simulator folders
+# and a session bus of its own; the program hears the active window from a KWin script it
+# loads over the bus. Two profiles name the app_ids of two windows of their own, by id and by
+# desktop file name in another letter case; a new window takes the focus on KWin, so each
+# step opens one. A window no profile names brings back the profile chosen by hand; a switch
+# while a re-mapped key is held leaves nothing held on the virtual device.
+#   kwin_profile_test.sh <build/bin folder> <app_id_window tool>
+# A missing tool fails the test: a run that checks nothing must not pass.
+set -uo pipefail
+bin=$(cd "$1" && pwd)
+app_id_window=$2
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/simulator.sh"
+. "$here/x11_desktop.sh"
+. "$here/wayland_desktop.sh"
+. "$here/window_switch_checks.sh"
+run_as_desktop_user vhk-kwin kwin_wayland -- "$@"
+begin_wayland_test
+
+start_kwin
+start_sim
+write_switch_profiles
+# Hidden (there is no tray here): a window of its own showing late would take the focus.
+start_program -hid
+
+# show <app id>: a new window of that app_id, which takes the focus.
+windows=0
+show() {
+    windows=$((windows + 1))
+    "$app_id_window" "$1" "Window $windows" >>"$work/windows.log" 2>&1 &
+    pids+=($!)
+}
+
+show vhk-other
+expect "a window no profile names" "Profile 1"
+show vhk-editor
+expect "the window whose app_id Edit names" Edit
+show vhk-game
+expect "the window whose desktop file Game names" Game
+show vhk-other
+expect "back from the named windows" "Profile 1"
+
+"$app/vhidkey" --profile Game >/dev/null || fail "--profile Game failed"
+show vhk-editor
+expect "the Edit window after a choice by hand" Edit
+show vhk-other
+expect "another window after a choice by hand" Game
+"$app/vhidkey" --profile "Profile 1" >/dev/null || fail "--profile \"Profile 1\" failed"
+
+check_held_key_switch "show vhk-editor"
+grep -q "windows: following windows on KDE Plasma" "$work/app.log" ||
+    fail "the program does not say it follows windows on KDE Plasma"
+
+end_switch_test
