@@ -54,7 +54,7 @@ public:
     // Keeps the top files in the active profile's folder and puts `name`'s on top. A switch by
     // hand also makes `name` the chosen profile. Switching to the active profile does nothing
     // but finish what an earlier switch left. A switch that cannot finish is undone and
-    // answers why: the active profile stays, and no profile's folder is changed but its own.
+    // answers why: the active profile stays, and only its own folder took the top files.
     ProfileError Switch(const std::wstring& name, Reason reason = Reason::kByHand);
 
     // The folder's own path of one profile.
