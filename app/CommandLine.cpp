@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -21,11 +22,15 @@ ProgramCommand Bad(std::string problem) {
 }
 
 ProgramCommand ProfileCommand(const std::string& name) {
-    const std::wstring wide = pugi::as_wide(name);
-    if (const ProfileError error = CheckProfileName(wide); error != ProfileError::kNone) {
+    const std::optional<std::wstring> wide = ProfileNameFromBytes(name);
+    if (!wide) {
+        // Not echoed: the bytes are no text a terminal shows faithfully.
+        return Bad("--profile: the name is no UTF-8 text");
+    }
+    if (const ProfileError error = CheckProfileName(*wide); error != ProfileError::kNone) {
         return Bad("--profile \"" + name + "\": " + ProfileErrorText(error));
     }
-    return ProgramCommand{ProgramCommand::Kind::kSwitchProfile, wide, {}};
+    return ProgramCommand{ProgramCommand::Kind::kSwitchProfile, *wide, {}};
 }
 
 // The arguments of an option line: one option, and a name after --profile.

@@ -14,6 +14,11 @@ bool IsControl(wchar_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+// Code points UTF-8 may not carry: surrogates and what lies beyond Unicode.
+bool IsNoScalarValue(wchar_t c) {
+    return (c >= 0xD800 && c <= 0xDFFF) || static_cast<unsigned long>(c) > 0x10FFFF;
+}
+
 bool IsBlank(wchar_t c) {
     return c == L' ' || c == 0xA0 || c == 0x3000;
 }
@@ -41,4 +46,23 @@ ProfileError CheckProfileName(const std::wstring& name) {
         return ProfileError::kNameHasOuterBlank;
     }
     return ProfileError::kNone;
+}
+
+std::optional<std::wstring> ProfileNameFromBytes(const std::string& bytes) {
+    // pugixml passes over bytes that are no UTF-8 and reads overlong forms; only a text that
+    // encodes back to the same bytes was UTF-8.
+    std::wstring name = pugi::as_wide(bytes);
+    if (pugi::as_utf8(name) != bytes || std::any_of(name.begin(), name.end(), IsNoScalarValue)) {
+        return std::nullopt;
+    }
+    return name;
+}
+
+const char* WhyNoProfileName(const std::string& bytes) {
+    const std::optional<std::wstring> name = ProfileNameFromBytes(bytes);
+    if (!name) {
+        return "the name is no UTF-8";
+    }
+    const ProfileError error = CheckProfileName(*name);
+    return error == ProfileError::kNone ? nullptr : ProfileErrorText(error);
 }

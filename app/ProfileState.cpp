@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "app/ProfileName.h"
+#include "platform/Trace.h"
 #include "platform/XmlFile.h"
 
 namespace {
@@ -32,8 +34,19 @@ std::optional<ProfileState::Pending> PendingFromName(const std::string& text) {
     return std::nullopt;
 }
 
-std::wstring Text(pugi::xml_node node, const char* attribute) {
-    return pugi::as_wide(node.attribute(attribute).as_string());
+// The profile name in `attribute`; empty when there is none or when it is none a profile can
+// have (the file was edited by hand or by another program): such a name never becomes a path.
+std::wstring Name(pugi::xml_node node, const char* attribute, const std::wstring& path) {
+    const std::string bytes = node.attribute(attribute).as_string();
+    if (bytes.empty()) {
+        return {};
+    }
+    if (const char* reason = WhyNoProfileName(bytes)) {
+        platform::Trace("profiles: the %s profile in %s is ignored: %s\n", attribute,
+                        pugi::as_utf8(path).c_str(), reason);
+        return {};
+    }
+    return pugi::as_wide(bytes);
 }
 
 }  // namespace
@@ -45,8 +58,8 @@ std::optional<ProfileState> ReadProfileState(const std::wstring& path) {
     }
     const pugi::xml_node root = document.child("profiles");
     const auto pending = PendingFromName(root.attribute("pending").as_string());
-    ProfileState state{Text(root, "active"), Text(root, "chosen"),
-                       pending.value_or(ProfileState::Pending::kNone), Text(root, "from")};
+    ProfileState state{Name(root, "active", path), Name(root, "chosen", path),
+                       pending.value_or(ProfileState::Pending::kNone), Name(root, "from", path)};
     if (!root || !pending || state.active.empty()) {
         return std::nullopt;
     }

@@ -23,7 +23,8 @@ struct ProfileState {
     bool operator==(const ProfileState&) const = default;
 };
 
-// std::nullopt when the file is missing, damaged or names no active profile.
+// std::nullopt when the file is missing, damaged or names no active profile. A name no profile
+// can have is traced and read as none: a chosen one falls back to the active one.
 std::optional<ProfileState> ReadProfileState(const std::wstring& path);
 // Replaces the file atomically; false when it could not be written.
 bool WriteProfileState(const std::wstring& path, const ProfileState& state);

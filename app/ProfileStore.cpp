@@ -25,7 +25,7 @@ ProfileError ProfileStore::Open() {
     if (error) {
         return Failed("cannot make " + profilesFolder_.string() + ": " + error.message());
     }
-    RemoveTemporaryFolders();
+    TidyProfilesFolder();
     const auto state = ReadProfileState(statePath_);
     if (!state) {
         return StartFresh();
@@ -76,13 +76,19 @@ ProfileError ProfileStore::Recover() {
     return settled == state_ ? ProfileError::kNone : Record(settled);
 }
 
+ProfileError ProfileStore::Settle() {
+    // What the other operations read and record assumes the top files are the active
+    // profile's own.
+    return Settled() ? ProfileError::kNone : Recover();
+}
+
 std::vector<std::wstring> ProfileStore::List() const {
     std::vector<std::wstring> names;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(profilesFolder_, error)) {
-        const std::wstring name = pugi::as_wide(entry.path().filename().string());
-        if (entry.is_directory(error) && CheckProfileName(name) == ProfileError::kNone) {
-            names.push_back(name);
+        const std::string bytes = entry.path().filename().string();
+        if (entry.is_directory(error) && !WhyNoProfileName(bytes)) {
+            names.push_back(pugi::as_wide(bytes));
         }
     }
     std::sort(names.begin(), names.end());
@@ -112,6 +118,9 @@ ProfileError ProfileStore::Duplicate(const std::wstring& from, const std::wstrin
     if (!Exists(from)) {
         return ProfileError::kNoSuchProfile;
     }
+    if (const ProfileError error = Settle(); error != ProfileError::kNone) {
+        return error;
+    }
     const fs::path source = from == state_.active ? dataFolder_ : FolderOf(from);
     return MakeFolder(to, &source);
 }
@@ -123,6 +132,10 @@ ProfileError ProfileStore::Rename(const std::wstring& from, const std::wstring& 
     if (!Exists(from)) {
         return ProfileError::kNoSuchProfile;
     }
+    if (const ProfileError error = Settle(); error != ProfileError::kNone) {
+        return error;
+    }
+    const ProfileState before = state_;
     ProfileState next = state_;
     if (next.chosen == from) {
         next.chosen = to;
@@ -138,6 +151,11 @@ ProfileError ProfileStore::Rename(const std::wstring& from, const std::wstring& 
     }
     if (const ProfileError error = MoveFolder(FolderOf(from), FolderOf(to));
         error != ProfileError::kNone) {
+        // The folder keeps its name, so the record must too; should that fail, the record
+        // still says which folder to rename, and the next start does it.
+        if (before != state_ && Record(before) != ProfileError::kNone) {
+            state_ = before;
+        }
         return error;
     }
     Step();
@@ -149,6 +167,9 @@ ProfileError ProfileStore::Rename(const std::wstring& from, const std::wstring& 
 ProfileError ProfileStore::Remove(const std::wstring& name) {
     if (!Exists(name)) {
         return ProfileError::kNoSuchProfile;
+    }
+    if (const ProfileError error = Settle(); error != ProfileError::kNone) {
+        return error;
     }
     const std::vector<std::wstring> names = List();
     if (names.size() < 2) {
@@ -182,27 +203,59 @@ ProfileError ProfileStore::Switch(const std::wstring& name, Reason reason) {
     }
     ProfileState next{
         name, reason == Reason::kByHand ? name : state_.chosen, ProfileState::Pending::kFiles, {}};
-    if (name == state_.active) {
+    if (name == state_.active && Settled()) {
         next.pending = ProfileState::Pending::kNone;
         return next == state_ ? ProfileError::kNone : Record(next);
     }
     // The order keeps every profile whole: the old files are safe in their folder before the
     // record names the new profile, and the new profile's folder is only read, so a switch
-    // that dies while the top files are replaced is redone from it by the next Open().
-    if (const ProfileError error = CopyDataFiles(dataFolder_, FolderOf(state_.active));
-        error != ProfileError::kNone) {
-        return error;
+    // that dies while the top files are replaced is redone from it by the next Open(). Top
+    // files that are not the active profile's own (an unfinished switch) are kept nowhere.
+    if (Settled()) {
+        if (const ProfileError error = CopyDataFiles(dataFolder_, FolderOf(state_.active));
+            error != ProfileError::kNone) {
+            return error;
+        }
     }
+    const ProfileState before = state_;
     if (const ProfileError error = Record(next); error != ProfileError::kNone) {
         return error;
     }
     Step();
-    if (const ProfileError error = CopyDataFiles(FolderOf(name), dataFolder_);
-        error != ProfileError::kNone) {
-        return error;
+    ProfileError result = CopyDataFiles(FolderOf(name), dataFolder_);
+    if (result == ProfileError::kNone) {
+        next.pending = ProfileState::Pending::kNone;
+        result = Record(next);
     }
-    next.pending = ProfileState::Pending::kNone;
-    return Record(next);
+    if (result != ProfileError::kNone) {
+        RollBack(before);
+    }
+    return result;
+}
+
+void ProfileStore::RollBack(ProfileState before) {
+    // The program goes on with the old profile's tables, so its files come back on top, by
+    // the same steps as a switch to it: its folder holds them (written as the switch began).
+    before.pending = ProfileState::Pending::kFiles;
+    before.from.clear();
+    if (Record(before) != ProfileError::kNone) {
+        // The record still names the new profile, whose switch the next start then finishes;
+        // until then nothing is taken from the top files.
+        state_ = before;
+        platform::Trace("profiles: the switch cannot be undone; the next start finishes it\n");
+        return;
+    }
+    Step();
+    if (CopyDataFiles(FolderOf(before.active), dataFolder_) != ProfileError::kNone) {
+        platform::Trace("profiles: \"%s\" stays active; its files are put back later\n",
+                        pugi::as_utf8(before.active).c_str());
+        return;
+    }
+    before.pending = ProfileState::Pending::kNone;
+    if (Record(before) == ProfileError::kNone) {
+        platform::Trace("profiles: the switch is undone; \"%s\" stays active\n",
+                        pugi::as_utf8(before.active).c_str());
+    }
 }
 
 ProfileError ProfileStore::CheckNewName(const std::wstring& name) const {
@@ -268,12 +321,17 @@ fs::path ProfileStore::TemporaryFolder(const char* kind) const {
                               std::to_string(counter++));
 }
 
-void ProfileStore::RemoveTemporaryFolders() const {
+void ProfileStore::TidyProfilesFolder() const {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(profilesFolder_, error)) {
-        if (entry.path().filename().string().starts_with(".")) {
-            std::error_code ignored;
+        const std::string name = entry.path().filename().string();
+        std::error_code ignored;
+        if (name.starts_with(".")) {
             fs::remove_all(entry.path(), ignored);
+        } else if (const char* reason = WhyNoProfileName(name);
+                   reason && entry.is_directory(ignored)) {
+            platform::Trace("profiles: a folder in %s is skipped: %s\n", profilesFolder_.c_str(),
+                            reason);
         }
     }
 }

@@ -37,6 +37,10 @@ public:
     // The profile the user chose last, as against one a window change made active.
     const std::wstring& Chosen() const { return state_.chosen; }
     bool Exists(const std::wstring& name) const;
+    // False after a switch that could neither finish nor be undone: the top files are then
+    // partly another profile's, and the active profile's own lie in its folder, from where the
+    // next switch or start puts them back.
+    bool Settled() const { return state_.pending == ProfileState::Pending::kNone; }
 
     // A profile without data files: its tables start at their defaults.
     ProfileError Add(const std::wstring& name);
@@ -48,7 +52,9 @@ public:
 
     enum class Reason { kByHand, kByWindow };
     // Keeps the top files in the active profile's folder and puts `name`'s on top. A switch by
-    // hand also makes `name` the chosen profile. Switching to the active profile does nothing.
+    // hand also makes `name` the chosen profile. Switching to the active profile does nothing
+    // but finish what an earlier switch left. A switch that cannot finish is undone and
+    // answers why: the active profile stays, and only its own folder took the top files.
     ProfileError Switch(const std::wstring& name, Reason reason = Reason::kByHand);
 
     // The folder's own path of one profile.
@@ -62,13 +68,19 @@ public:
 private:
     ProfileError StartFresh();
     ProfileError Recover();
+    // Finishes a switch that could neither finish nor be undone, as the next start would.
+    ProfileError Settle();
     ProfileError CheckNewName(const std::wstring& name) const;
     ProfileError CopyDataFiles(const std::filesystem::path& from, const std::filesystem::path& to);
     ProfileError Record(const ProfileState& state);
+    // Makes the profile active `before` a switch that could not finish active again.
+    void RollBack(ProfileState before);
     ProfileError MakeFolder(const std::wstring& name, const std::filesystem::path* filesFrom);
     ProfileError MoveFolder(const std::filesystem::path& from, const std::filesystem::path& to);
     std::filesystem::path TemporaryFolder(const char* kind) const;
-    void RemoveTemporaryFolders() const;
+    // Removes the temporary folders a killed process left; traces folders that cannot be
+    // profiles.
+    void TidyProfilesFolder() const;
     std::wstring FreeName() const;
     ProfileError Failed(const std::string& what) const;
     void Step() const;

@@ -11,7 +11,7 @@ ProfileError SwitchProfile(ProfileStore& store, IProfileTarget& target, const st
     if (!store.Exists(name)) {
         return ProfileError::kNoSuchProfile;
     }
-    if (name == store.Active()) {
+    if (name == store.Active() && store.Settled()) {
         return store.Switch(name, reason);
     }
     if (target.Busy()) {

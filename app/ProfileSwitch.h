@@ -31,6 +31,7 @@ public:
 // Switches the running program to the profile `name`: the keys held are released, the files
 // switched, the tables reloaded, the key list sent (first, since keys are typed at once), the
 // keys handed over to the new assignments, then the lighting. The virtual device stays. Switching
-// to the active profile only records the choice.
+// to the active profile only records the choice, unless an earlier switch left its files to be
+// put back. A switch that fails leaves the program with the profile it had.
 ProfileError SwitchProfile(ProfileStore& store, IProfileTarget& target, const std::wstring& name,
                            ProfileStore::Reason reason);

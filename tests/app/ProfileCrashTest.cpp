@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <functional>
 
 #include "app/ProfileStore.h"
@@ -12,30 +9,9 @@
 namespace {
 
 using profiletest::Current;
+using profiletest::KilledAfter;
 using profiletest::Tagged;
 using profiletest::Write;
-
-// Runs `operation` on a store over `folder` in a child process that is killed (SIGKILL) after
-// `step` steps that changed the disk; true when the kill came before the operation ended.
-bool KilledAfter(const std::filesystem::path& folder, int step,
-                 const std::function<void(ProfileStore&)>& operation) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ProfileStore store(folder.wstring());
-        store.Open();
-        int steps = 0;
-        store.SetStepHookForTesting([&steps, step] {
-            if (++steps == step) {
-                ::raise(SIGKILL);
-            }
-        });
-        operation(store);
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
 
 // Two profiles, "Work" active with files edited since the last switch, and "Game".
 class ProfileCrashTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "app/ProfileState.h"
 #include "app/ProfileStore.h"
 #include "fakes/TempFolder.h"
+#include "fakes/TraceCapture.h"
 #include "platform/FileSaver.h"
 #include "tests/app/ProfileTestFiles.h"
 
@@ -216,6 +217,87 @@ TEST_F(ProfileStoreTest, AProfileFolderCopiedInFromElsewhereIsListedAndUsable) {
     EXPECT_EQ(store_.List(), (std::vector<std::wstring>{L"Imported", L"Profile 1"}));
     ASSERT_EQ(store_.Switch(L"Imported"), ProfileError::kNone);
     EXPECT_EQ(Read(folder_.path()), Tagged("imported"));
+}
+
+// Folder names are bytes; only those that are UTF-8 can be shown, typed and chosen again.
+TEST(ProfileNameTest, OnlyUtf8BytesSpellAName) {
+    const struct {
+        std::string bytes;
+        std::optional<std::wstring> expected;
+    } cases[] = {
+        {"Game", L"Game"},
+        {"\xe6\xb8\xb8\xe6\x88\x8f \xf0\x9f\x98\x80", L"\u6e38\u620f \U0001F600"},
+        {"", L""},
+        {"Game\xff", std::nullopt},
+        {"Game\xe6\xb8", std::nullopt},      // cut short
+        {"\xc1\x81", std::nullopt},          // "A" in two bytes
+        {"\xed\xa0\x80", std::nullopt},      // a surrogate
+        {"\xf4\x90\x80\x80", std::nullopt},  // beyond U+10FFFF
+        {"\x80", std::nullopt},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(ProfileNameFromBytes(each.bytes), each.expected) << each.bytes;
+    }
+}
+
+TEST_F(ProfileStoreTest, AFolderWhoseNameIsNoUtf8IsNoProfile) {
+    Write(folder_.path() / ProfileStore::kProfilesFolder / "Game\xff", Tagged("game"));
+    EXPECT_EQ(store_.List(), std::vector<std::wstring>{L"Profile 1"});
+    EXPECT_EQ(store_.Switch(L"Game"), ProfileError::kNoSuchProfile);
+    fakes::TraceCapture traces;
+    EXPECT_EQ(Reopened().List(), std::vector<std::wstring>{L"Profile 1"});
+    EXPECT_TRUE(traces.Contains("profiles: a folder in " +
+                                (folder_.path() / ProfileStore::kProfilesFolder).string() +
+                                " is skipped: the name is no UTF-8\n"))
+        << testing::PrintToString(traces.Lines());
+}
+
+// "profiles.xml" edited by hand or by another program: its names never become paths. A bad
+// active profile is as good as none, so the top files become a profile of their own; a bad
+// chosen one falls back to the active one.
+TEST(ProfileRecordTest, NamesNoProfileCanHaveAreIgnoredAndNeverBecomePaths) {
+    const struct {
+        std::string active;
+        std::string chosen;
+        std::wstring expectedActive;
+    } cases[] = {
+        {"../../escaped", "Game", L"Profile 1"}, {"Game/../Work", "Game", L"Profile 1"},
+        {"hidden\x01", "Game", L"Profile 1"},    {".hidden", "Game", L"Profile 1"},
+        {"Game\xff", "Game", L"Profile 1"},      {"Work", "../../escaped", L"Work"},
+        {"Work", "Game\xff", L"Work"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.active + " / " + each.chosen);
+        fakes::TempFolder root;
+        const std::filesystem::path data = root.path() / "data";
+        Write(data, Tagged("top"));
+        Write(data / ProfileStore::kProfilesFolder / "Work", Tagged("work"));
+        Write(data / ProfileStore::kProfilesFolder / "Game", Tagged("game"));
+        fakes::WriteText(data / ProfileStore::kStateFile, "<profiles active=\"" + each.active +
+                                                              "\" chosen=\"" + each.chosen +
+                                                              "\" pending=\"files\"/>");
+        fakes::TraceCapture traces;
+
+        ProfileStore store(data.wstring());
+        ASSERT_EQ(store.Open(), ProfileError::kNone);
+        EXPECT_EQ(store.Active(), each.expectedActive);
+        EXPECT_EQ(store.Chosen(), each.expectedActive);
+        EXPECT_FALSE(std::filesystem::exists(root.path() / "escaped"));
+        const std::size_t profiles = each.expectedActive == L"Work" ? 2 : 3;
+        EXPECT_EQ(
+            std::distance(std::filesystem::directory_iterator(data / ProfileStore::kProfilesFolder),
+                          {}),
+            profiles);
+        EXPECT_EQ(Read(store.FolderOf(L"Game")), Tagged("game"));
+        if (each.expectedActive != L"Work") {
+            EXPECT_EQ(Read(store.FolderOf(L"Work")), Tagged("work"));
+            EXPECT_EQ(Current(store, store.Active()), Tagged("top"));
+        }
+        const auto& lines = traces.Lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("profiles.xml") != std::string::npos;
+        })) << testing::PrintToString(lines);
+    }
 }
 
 TEST(ProfileStateTest, ADamagedRecordReadsAsNone) {

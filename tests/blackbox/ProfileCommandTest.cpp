@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ProgramRun.h"
+#include "fakes/SmallDisk.h"
 
 namespace {
 
@@ -18,6 +19,13 @@ constexpr char kRecordF5ToB[] =
     "<?xml version=\"1.0\"?>\n"
     "<record code=\"7003e\" play=\"1\" type=\"1\" repeat=\"1\" name=\"F5\" group=\"B\">\n"
     "\t<item code=\"70005\" state=\"1\" delay=\"10\" name=\"B\" />\n"
+    "</record>\n";
+
+// F6 re-mapped to D.
+constexpr char kRecordF6ToD[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<record code=\"7003f\" play=\"1\" type=\"1\" repeat=\"1\" name=\"F6\" group=\"D\">\n"
+    "\t<item code=\"70007\" state=\"1\" delay=\"10\" name=\"D\" />\n"
     "</record>\n";
 
 void WriteProfile(const ProgramRun& run, const std::string& name, const std::string& record) {
@@ -73,6 +81,14 @@ TEST(ProfileCommandTest, WithoutAnInstanceTheNextStartUsesTheProfile) {
     const auto missing = run.RunCommand({"--profile", "Nope"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("\"Nope\""), std::string::npos) << missing.err;
+    // A name that is no UTF-8 is refused, not read as the name it resembles.
+    for (const std::vector<std::string>& garbled :
+         {std::vector<std::string>{"--profile", "Game\xff"}, {"--profile=Game\xff"}}) {
+        const auto refused = run.RunCommand(garbled);
+        EXPECT_EQ(refused.exitCode, 2) << refused.out;
+        EXPECT_NE(refused.err.find("UTF-8"), std::string::npos) << refused.err;
+    }
+    EXPECT_EQ(run.RunCommand({"--list-profiles"}).out, "  Game\n* Profile 1\n");
     const auto chosen = run.RunCommand({"--profile", "Game"});
     EXPECT_EQ(chosen.exitCode, 0) << chosen.err;
     EXPECT_NE(chosen.out.find("next start"), std::string::npos) << chosen.out;
@@ -109,6 +125,57 @@ TEST(ProfileCommandTest, ARunningInstanceSwitchesAndLists) {
     // A plain later start still only shows the window and ends with 0.
     EXPECT_EQ(run.RunCommand({}).exitCode, 0);
     EXPECT_TRUE(run.ProgramRunning());
+}
+
+// The disk fills up while a switch puts the new profile's files on top: the switch is undone
+// and said to have failed, the program goes on with the profile it had, and no profile loses
+// its assignments then or when the switch is done later.
+TEST(ProfileCommandTest, ASwitchOnAFullDiskIsUndoneAndLosesNoProfile) {
+    ProgramRun run;
+    fs::create_directories(run.configHome());
+    fakes::SmallDisk disk(run.configHome(), 256 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+    }
+    ASSERT_TRUE(run.WriteDataFile("record.xml", kRecordF5ToB));
+    ASSERT_TRUE(run.StartSimulator());
+    ASSERT_TRUE(run.StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return Running(run); })) << run.ProgramErrors();
+    // More than the disk will have left.
+    WriteProfile(run, "Game", kRecordF6ToD + ("<!--" + std::string(64 * 1024, ' ') + "-->\n"));
+    const fs::path gameRecords = fs::path(run.DataFolder()) / "profiles" / "Game" / "record.xml";
+    const auto isGames = [&gameRecords] {
+        std::ifstream in(gameRecords);
+        const std::string records(std::istreambuf_iterator<char>(in), {});
+        return records.find("\"7003f\"") != std::string::npos &&
+               records.find("\"7003e\"") == std::string::npos;
+    };
+    // Room for the files in use to be kept in their profile's folder and for the record, so
+    // that the switch fails only as the new files go on top.
+    std::size_t room = 8 * 1024;
+    for (const fs::directory_entry& entry : fs::directory_iterator(run.DataFolder())) {
+        room += entry.is_regular_file() ? (entry.file_size() / 4096 + 1) * 4096 : 0;
+    }
+    ASSERT_LT(room, 48 * 1024u);
+    ASSERT_TRUE(disk.Fill(room));
+
+    const auto failed = run.RunCommand({"--profile", "Game"});
+    EXPECT_EQ(failed.exitCode, 2);
+    EXPECT_NE(failed.err.find("The profile files could not be written."), std::string::npos)
+        << failed.err << run.ProgramErrors();
+    EXPECT_EQ(run.RunCommand({"--list-profiles"}).out, "  Game\n* Profile 1\n");
+    EXPECT_NE(Diverted(run).find("0x7003e"), std::string::npos) << Diverted(run);
+    EXPECT_TRUE(isGames());
+
+    disk.Free();
+    for (const char* profile : {"Profile 1", "Game", "Profile 1", "Game"}) {
+        const auto switched = run.RunCommand({"--profile", profile});
+        EXPECT_EQ(switched.exitCode, 0) << profile << ": " << switched.err;
+        EXPECT_TRUE(isGames()) << "after the switch to " << profile;
+    }
+    EXPECT_EQ(run.RunCommand({"--list-profiles"}).out, "* Game\n  Profile 1\n");
+    EXPECT_NE(Diverted(run).find("0x7003f"), std::string::npos) << Diverted(run);
+    EXPECT_EQ(Diverted(run).find("0x7003e"), std::string::npos) << Diverted(run);
 }
 
 }  // namespace
