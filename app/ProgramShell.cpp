@@ -150,15 +150,16 @@ private:
 };
 
 int RunMainWindow(kit::SApplication& app, SingleInstance& instance, ProfileStore* profiles,
-                  const std::wstring& name, bool hidden) {
+                  const std::wstring& name, StartMode mode) {
     CMainDlg window;
     if (profiles) {
         window.Profiles().UseStore(*profiles);
     }
+    window.Panels().Status().WarnWhenMissingAtStart(mode != StartMode::kAtLogin);
     window.Create();
     window.InitWindow();
     CentreOnScreen(window);
-    if (!hidden) {
+    if (mode == StartMode::kShown) {
         window.show();
     }
     InstanceRequests requests(instance, name, window);
@@ -170,8 +171,7 @@ int RunMainWindow(kit::SApplication& app, SingleInstance& instance, ProfileStore
 
 }  // namespace
 
-int RunProgram(int& argc, char** argv, const std::wstring& programDirectory,
-               const std::wstring& commandLine) {
+int RunProgram(int& argc, char** argv, const std::wstring& programDirectory, StartMode mode) {
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vhidkey"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -185,6 +185,10 @@ int RunProgram(int& argc, char** argv, const std::wstring& programDirectory,
     SingleInstance instance;
     switch (instance.Acquire(name)) {
         case SingleInstance::Role::kLater:
+            if (mode == StartMode::kAtLogin) {
+                platform::Trace("instance: already running; the start at login leaves it be\n");
+                return 0;
+            }
             if (!instance.AskFirstToShow()) {
                 platform::Trace("instance: another instance holds %s but did not answer\n",
                                 instance.LockPath().c_str());
@@ -206,6 +210,5 @@ int RunProgram(int& argc, char** argv, const std::wstring& programDirectory,
         platform::Trace("start-up: no profiles; the data files are used as they are\n");
     }
     LoadDataFiles(dataFolder);
-    return RunMainWindow(app, instance, profilesKept ? &profiles : nullptr, name,
-                         StartsHidden(commandLine));
+    return RunMainWindow(app, instance, profilesKept ? &profiles : nullptr, name, mode);
 }

@@ -8,6 +8,9 @@
 VHK_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpugixml-dev libudev-dev
               fonts-noto-cjk libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang-format
               libpng-dev ccache libxcb1-dev openbox trayer xdotool x11-utils weston qt6-wayland)
+# The package check (scripts/package.sh): dpkg-deb, lintian, systemd-analyze, and the validators
+# of the desktop entry (desktop-file-utils) and of the AppStream metainfo (appstream).
+VHK_PACKAGE_CHECK_PACKAGES=(dpkg-dev lintian systemd appstream desktop-file-utils)
 # The fuzz targets: clang and its libFuzzer and sanitizer runtimes.
 VHK_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
