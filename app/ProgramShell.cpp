@@ -20,6 +20,7 @@
 #include "ui/main/CMainDlg.h"
 #include "ui/main/InstanceMark.h"
 #include "ui/main/LanguageSwitch.h"
+#include "ui/main/MainPanels.h"
 #include "uires/NamedIds.h"
 
 namespace {

@@ -36,10 +36,10 @@ TEST(AutostartEntryTextTest, TheCommandStartsAtLoginAndIsQuotedWhereItMustBe) {
         std::string lines;
     };
     const Row rows[] = {
-        {"/usr/bin/vhidkey", "TryExec=/usr/bin/vhidkey\nExec=/usr/bin/vhidkey -hid\n"},
+        {"/usr/bin/vhidkey", "TryExec=/usr/bin/vhidkey\nExec=/usr/bin/vhidkey --autostart\n"},
         {"/home/u/my build/vhidkey",
          "TryExec=/home/u/my build/vhidkey\nExec=\"/home/u/my build/vhidkey\" --autostart\n"},
-        {"/opt/100%/vhidkey", "TryExec=/opt/100%/vhidkey\nExec=/opt/100%%/vhidkey -hid\n"},
+        {"/opt/100%/vhidkey", "TryExec=/opt/100%/vhidkey\nExec=/opt/100%%/vhidkey --autostart\n"},
         // Quote-level escapes first, then the string-level escape of each backslash.
         {"/a\"$b/vhidkey", "TryExec=/a\"$b/vhidkey\nExec=\"/a\\\\\"\\\\$b/vhidkey\" --autostart\n"},
     };

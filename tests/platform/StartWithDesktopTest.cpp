@@ -68,8 +68,8 @@ protected:
     fakes::ScopedEnv configHome_{"XDG_CONFIG_HOME", (dir_ / "config").string()};
     fakes::ScopedEnv runtime_{"XDG_RUNTIME_DIR", (dir_ / "run").string()};
     const fs::path entry_ = dir_ / "config" / "autostart" / "vhidkey.desktop";
-    FakeSystemctl systemctl_{dir_ / "config" / "systemd" / "user" /
-                             "vhidkey-keyboard.target.wants"};
+    FakeSystemctl systemctl_{
+        dir_ / "config" / "systemd" / "user" / "vhidkey-keyboard.target.wants", 0, {}};
 };
 
 TEST_F(StartWithDesktopTest, OnEnablesTheServiceWhereAManagerRunsAndWritesTheEntryAlways) {

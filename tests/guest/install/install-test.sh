@@ -116,7 +116,8 @@ relogin() {
     loginctl terminate-user alice
     waits 120 new_manager_up "$old"
 }
-lighting_reports() { grep -c '^07' /tmp/gadget.reports; }
+# The lighting reports the keyboard took: report 7 but the version query (07 f1).
+lighting_reports() { grep '^07' /tmp/gadget.reports | grep -vc '^07 f1'; }
 more_lighting_since() { [ "$(lighting_reports)" -gt "$1" ]; }
 # plug WHAT: plugs the gadget keyboard in and waits for the program the service starts; prints
 # the time from plugging in to the start-up lighting reaching the keyboard.
@@ -270,7 +271,6 @@ XML
     check "no process holds the virtual device's control node" node_unheld "$virtual_node"
     plug "plugged in again"
     unplug "unplugged again"
-    start=$(now)
     check "alice logs in again without the keyboard" relogin
     check "login without the keyboard: the service was considered and skipped" \
         waits 30 skipped_by_condition
