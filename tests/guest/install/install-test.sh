@@ -82,6 +82,12 @@ watch_events() {
     done
 }
 events_seen() { cat "$1".* 2>/dev/null | grep -q "$2"; }
+# all_watching LOG: every evtest of watch_events LOG has opened its node and listens.
+all_watching() {
+    for file in "$1".*; do
+        grep -q '^Testing ' "$file" 2>/dev/null || return 1
+    done
+}
 # nothing_held LOG: every key evtest saw go down in LOG.* went up again.
 nothing_held() {
     cat "$1".* 2>/dev/null | awk '/\(EV_KEY\), code/ { state[$8] = $NF } \
@@ -108,7 +114,8 @@ manager_pid() { systemctl show -p MainPID --value user@1001.service; }
 # A new manager of alice's that has reached default.target (her test desktop session in it).
 new_manager_up() {
     pid=$(manager_pid)
-    [ "$pid" != 0 ] && [ "$pid" != "$1" ] && alice_systemctl is-active --quiet default.target
+    [ "$pid" != 0 ] && [ "$pid" != "$1" ] &&
+        alice_systemctl is-active --quiet default.target 2>/dev/null
 }
 # relogin: alice's session ends and tty1's autologin starts a new one with a new manager.
 relogin() {
@@ -224,7 +231,8 @@ XML
     watch_events /tmp/virtual $virtual_events
     watch_events /tmp/others $(event_nodes '.' | grep -vxF "$keyboard_events" |
         grep -vxF "$virtual_events")
-    sleep 3
+    waits 30 all_watching /tmp/virtual
+    waits 30 all_watching /tmp/others
     echo "tap 04" > /tmp/gadget.commands
     check "A pressed on the keyboard reaches the system as B (evtest on the virtual device)" \
         waits 15 events_seen /tmp/virtual 'KEY_B), value 1'
@@ -234,6 +242,7 @@ XML
     wait "$program"
 
     echo "== the user service: there exactly while the keyboard is"
+    service_checks=$(now)
     check "the control interface has its link" test -e /dev/vhidkey-keyboard
     waits 60 test -S /run/user/1001/systemd/private
     # A desktop session: its display in the manager's environment and graphical-session.target
@@ -261,7 +270,7 @@ XML
     took "login with the keyboard: login to the start-up lighting" "$start"
     check "the program connects to the filter" waits 30 filter_connected
     watch_events /tmp/held $virtual_events
-    waits 20 events_seen /tmp/held 'Testing ...'
+    waits 30 all_watching /tmp/held
     echo "press 04" > /tmp/gadget.commands
     check "A held on the keyboard is B held on the virtual device" \
         waits 15 events_seen /tmp/held 'KEY_B), value 1'
@@ -293,6 +302,7 @@ XML
     waits 20 keyboard_nodes "$vid" "$pid" "$control"
     udevadm settle
     keyboard_events=$(event_nodes "0003:$vid:$pid")
+    took "the user service checks" "$service_checks"
 
     echo "== removal"
     start=$(now)
@@ -301,7 +311,7 @@ XML
     check "vhidev is stopped" not systemctl is-active --quiet vhidev.service
     check "vhidflt is stopped" not systemctl is-active --quiet vhidflt.service
     watch_events /tmp/returned $keyboard_events
-    sleep 1
+    waits 30 all_watching /tmp/returned
     echo "tap 04" > /tmp/gadget.commands
     check "the keyboard's A reaches the system again" \
         waits 10 events_seen /tmp/returned 'KEY_A), value 1'
