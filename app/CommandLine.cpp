@@ -51,6 +51,7 @@ ProgramCommand ParseOptions(const std::vector<std::string>& arguments) {
         {"--help", ProgramCommand::Kind::kHelp},
         {"--version", ProgramCommand::Kind::kVersion},
         {"--list-profiles", ProgramCommand::Kind::kListProfiles},
+        {"--autostart", ProgramCommand::Kind::kStartAtLogin},
     };
     for (const auto& [name, kind] : plain) {
         if (option == name) {
@@ -97,6 +98,9 @@ std::string UsageText() {
            "Sets the keyboard's lighting and re-assigns its keys, from the tray.\n"
            "\n"
            "  -hid                  start with the window hidden in the tray\n"
+           "  --autostart           start hidden in the tray when the keyboard is plugged in;\n"
+           "                        without it, or with the program running, end quietly\n"
+           "                        (the start with the desktop)\n"
            "  --profile NAME        switch the running program to the profile NAME; without\n"
            "                        one running, NAME is the profile the next start uses\n"
            "  --list-profiles       list the profiles, the active one marked with '*'\n"

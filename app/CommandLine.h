@@ -12,9 +12,11 @@ bool StartsHidden(const std::wstring& commandLine);
 
 // What the command line asks for. A line with no argument beginning with "--" starts the
 // program as it always did ("-hid" or not); one with such an argument is one of the options
-// below, on its own, and anything else there is refused.
+// below, on its own, and anything else there is refused. kStartAtLogin (--autostart) is the
+// start the desktop's autostart and the user service make: hidden, and with neither a message
+// when the keyboard is not plugged in nor another instance's window shown.
 struct ProgramCommand {
-    enum class Kind { kStart, kHelp, kVersion, kListProfiles, kSwitchProfile, kBad };
+    enum class Kind { kStart, kStartAtLogin, kHelp, kVersion, kListProfiles, kSwitchProfile, kBad };
     Kind kind = Kind::kStart;
     std::wstring profile;  // kSwitchProfile: the profile's name
     std::string problem;   // kBad: what is wrong, for the user

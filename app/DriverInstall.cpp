@@ -1,19 +1,15 @@
 #include "app/DriverInstall.h"
 
-#include <spawn.h>
 #include <sys/utsname.h>
-#include <sys/wait.h>
 
 #include <pugixml.hpp>
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 #include "hid/HidDiscovery.h"
 #include "platform/ProgramDir.h"
-
-extern char** environ;
+#include "platform/linux/ChildProcess.h"
 
 namespace {
 
@@ -118,22 +114,9 @@ bool RunAndWait(const std::wstring& programPath, const std::wstring& commandLine
     if (programPath.empty()) {
         return false;
     }
-    const std::string program = pugi::as_utf8(programPath);
     std::vector<std::string> arguments = SplitCommandLine(commandLine);
-    arguments.insert(arguments.begin(), program);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-        return false;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return true;
+    arguments.insert(arguments.begin(), pugi::as_utf8(programPath));
+    return platform::RunAndWait(arguments).has_value();
 }
 
 std::wstring DriverFolderFor(const std::wstring& programDirectory, bool system64Bit) {

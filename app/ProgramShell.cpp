@@ -27,6 +27,7 @@
 #include "ui/main/InstanceMark.h"
 #include "ui/main/LanguageChoice.h"
 #include "ui/main/LanguageSwitch.h"
+#include "ui/main/MainPanels.h"
 #include "uires/NamedIds.h"
 
 namespace {
@@ -121,15 +122,16 @@ private:
 };
 
 int RunMainWindow(kit::SApplication& app, SingleInstance& instance, ProfileStore* profiles,
-                  const std::wstring& name, bool hidden) {
+                  const std::wstring& name, StartMode mode) {
     CMainDlg window;
     if (profiles) {
         window.Profiles().UseStore(*profiles);
     }
+    window.Panels().Status().WarnWhenMissingAtStart(mode != StartMode::kAtLogin);
     window.Create();
     window.InitWindow();
     CentreOnScreen(window);
-    if (!hidden) {
+    if (mode == StartMode::kShown) {
         window.show();
     }
     InstanceRequests requests(instance, name, window);
@@ -141,9 +143,14 @@ int RunMainWindow(kit::SApplication& app, SingleInstance& instance, ProfileStore
 
 // The exit code of a start that does not become the instance: it reached the running one, or
 // found the lock held by a process that never answered.
-std::optional<int> EndAsLaterStart(SingleInstance& instance, SingleInstance::Role role) {
+std::optional<int> EndAsLaterStart(SingleInstance& instance, SingleInstance::Role role,
+                                   StartMode mode) {
     switch (role) {
         case SingleInstance::Role::kLater:
+            if (mode == StartMode::kAtLogin) {
+                platform::Trace("instance: already running; the start at login leaves it be\n");
+                return 0;
+            }
             if (instance.AskFirstToShow()) {
                 return 0;
             }
@@ -166,8 +173,7 @@ std::optional<int> EndAsLaterStart(SingleInstance& instance, SingleInstance::Rol
 
 }  // namespace
 
-int RunProgram(int& argc, char** argv, const std::wstring& programDirectory,
-               const std::wstring& commandLine) {
+int RunProgram(int& argc, char** argv, const std::wstring& programDirectory, StartMode mode) {
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vhidkey"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -180,7 +186,7 @@ int RunProgram(int& argc, char** argv, const std::wstring& programDirectory,
     const std::wstring name = InstanceName(app);
     SingleInstance instance;
     const SingleInstance::Role role = instance.Acquire(name, SingleInstance::Mode::kInstance);
-    if (const std::optional<int> exitCode = EndAsLaterStart(instance, role)) {
+    if (const std::optional<int> exitCode = EndAsLaterStart(instance, role, mode)) {
         return *exitCode;
     }
     // The folder is made, and an older run's files copied into it (never over a file there),
@@ -198,6 +204,5 @@ int RunProgram(int& argc, char** argv, const std::wstring& programDirectory,
         platform::Trace("start-up: no profiles; the data files are used as they are\n");
     }
     LoadDataFiles(dataFolder);
-    return RunMainWindow(app, instance, profilesKept ? &profiles : nullptr, name,
-                         StartsHidden(commandLine));
+    return RunMainWindow(app, instance, profilesKept ? &profiles : nullptr, name, mode);
 }

@@ -9,11 +9,14 @@ int main(int argc, char** argv) {
     const std::wstring commandLine = JoinCommandLine(argc, argv);
     const std::wstring directory = platform::ProgramDirectory();
     // The options are answered before any device or driver is touched.
-    if (const ProgramCommand command = ParseCommandLine(argc, argv);
-        command.kind != ProgramCommand::Kind::kStart) {
+    const ProgramCommand command = ParseCommandLine(argc, argv);
+    StartMode mode = StartsHidden(commandLine) ? StartMode::kHidden : StartMode::kShown;
+    if (command.kind == ProgramCommand::Kind::kStartAtLogin) {
+        mode = StartMode::kAtLogin;
+    } else if (command.kind != ProgramCommand::Kind::kStart) {
         return RunCommand(command, directory);
     }
     PrepareDevices();
     EnterProgramDirectory(directory);
-    return RunProgram(argc, argv, directory, commandLine);
+    return RunProgram(argc, argv, directory, mode);
 }

@@ -92,7 +92,7 @@ bool AutostartEnabled() {
     return !path.empty() && fs::is_regular_file(path, error) && !SwitchedOff(path);
 }
 
-bool SetAutostart(bool enabled, const std::string& command) {
+bool SetAutostart(bool enabled, const std::string& command, AutostartEntry kind) {
     const std::string path = AutostartEntryPath();
     if (path.empty() || (enabled && command.empty())) {
         Trace("autostart: no %s\n", path.empty() ? "home folder" : "command to start");
@@ -102,21 +102,24 @@ bool SetAutostart(bool enabled, const std::string& command) {
         return RemoveEntry(path);
     }
     return MakePrivateFolder(pugi::as_wide(fs::path(path).parent_path().string())) &&
-           WriteFileAtomically(path, AutostartEntryText(command));
+           WriteFileAtomically(path, AutostartEntryText(command, kind));
 }
 
-std::string AutostartEntryText(const std::string& command) {
+std::string AutostartEntryText(const std::string& command, AutostartEntry kind) {
     std::ostringstream text;
     text << "[Desktop Entry]\n"
             "Type=Application\n"
             "Name=vhidkey\n"
             "Comment=Key functions and macros of the gaming keyboard, in the tray\n"
          << "TryExec=" << EscapeValue(command) << "\n"
-         << "Exec=" << EscapeValue(ExecArgument(command)) << " -hid\n"
+         << "Exec=" << EscapeValue(ExecArgument(command)) << " --autostart\n"
          << "Icon=vhidkey\n"
             "Terminal=false\n"
             "NoDisplay=true\n"
             "X-GNOME-Autostart-enabled=true\n";
+    if (kind == AutostartEntry::kBesideService) {
+        text << "X-systemd-skip=true\n";
+    }
     return text.str();
 }
 

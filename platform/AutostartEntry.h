@@ -14,12 +14,17 @@ std::string AutostartEntryPath();
 
 bool AutostartEnabled();
 
-// Writes the entry, which starts `command` with "-hid", or removes it. False (traced with the
-// path and the reason) when it cannot.
-bool SetAutostart(bool enabled, const std::string& command);
+// The entry alone starts the program at login, or beside the user's service, which sessions
+// run by the service manager leave the start to ("X-systemd-skip=true").
+enum class AutostartEntry { kAlone, kBesideService };
+
+// Writes the entry, which starts `command` with "--autostart" (hidden; quiet without the
+// keyboard or beside a running instance), or removes it. False (traced with the path and the
+// reason) when it cannot.
+bool SetAutostart(bool enabled, const std::string& command, AutostartEntry kind);
 
 // The entry's text for `command`, quoted as desktop entries quote their command lines.
-std::string AutostartEntryText(const std::string& command);
+std::string AutostartEntryText(const std::string& command, AutostartEntry kind);
 
 // The command that starts `program`: the first file of the same name in the folders of
 // `searchPath` (a colon-separated list, as $PATH) that leads to `program`, so the entry keeps

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured build folder and checks it: lintian (an error
-# fails, warnings are listed; the README names each one kept and why), the services with
-# systemd-analyze verify, and each service's exposure with systemd-analyze security.
+# fails, warnings are listed; the README names each one kept and why), the desktop entry
+# (desktop-file-validate) and the AppStream metainfo (appstreamcli validate), the services and
+# the user service with systemd-analyze verify, and each service's exposure with
+# systemd-analyze security.
 #
 #   scripts/package.sh [build dir]      (default: build) -> <build dir>/vhidkey_<version>_<arch>.deb
 set -euo pipefail
@@ -9,7 +11,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 
 . scripts/packages.sh
-install_packages dpkg-dev lintian systemd
+install_packages "${VHK_PACKAGE_CHECK_PACKAGES[@]}"
 
 cmake --build "$build" -j "$(nproc)"
 rm -f "$build"/vhidkey_*.deb
@@ -22,10 +24,16 @@ lintian --fail-on error --display-info "$deb" | tee "$build/lintian.log"
 echo "lintian: $(grep -c '^E:' "$build/lintian.log") errors," \
     "$(grep -c '^W:' "$build/lintian.log") warnings, $(grep -c '^I:' "$build/lintian.log") infos"
 
-echo "-- the services"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
+
+echo "-- the desktop entry and the metainfo"
+desktop-file-validate "$root"/usr/share/applications/*.desktop
+echo "desktop-file-validate: clean"
+appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+
+echo "-- the services"
 units=(vhidev.service vhidflt.service)
 grep -rn '/opt' "$root/usr/lib/systemd/system" && { echo "a service names /opt" >&2; exit 1; }
 # Verified as the host would load them, pointed at the daemons unpacked here (the host has
@@ -36,6 +44,16 @@ for unit in "${units[@]}"; do
         > "$root/verify/$unit"
 done
 (cd "$root/verify" && systemd-analyze verify --man=no "${units[@]}")
+# The user service and its target, against the user manager's units.
+mkdir "$root/verify-user"
+sed "s|/usr/lib/vhidkey/|$root/usr/lib/vhidkey/|g" "$root/usr/lib/systemd/user/vhidkey.service" \
+    > "$root/verify-user/vhidkey.service"
+cp "$root/usr/lib/systemd/user/vhidkey-keyboard.target" "$root/verify-user/"
+# A user manager needs a runtime folder; a private one here.
+mkdir -m 700 "$root/runtime"
+(cd "$root/verify-user" && XDG_RUNTIME_DIR="$root/runtime" \
+    systemd-analyze verify --user --man=no vhidkey.service vhidkey-keyboard.target)
+echo "user units: verified"
 for unit in "${units[@]}"; do
     echo "$unit: exposure $(systemd-analyze security --offline=yes --root="$root" "$unit" |
         sed -n 's/.*Overall exposure level for [^:]*: //p')"

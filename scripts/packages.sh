@@ -18,6 +18,9 @@ VHK_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpugixml-dev libud
 # installed, with grim for the README's picture), KWin (kwin-wayland: about 40 MB to fetch,
 # 180 MB installed, 1.5 min to install on a busy machine).
 VHK_DESKTOP_PACKAGES=(sway waybar grim kwin-wayland)
+# The package check (scripts/package.sh): dpkg-deb, lintian, systemd-analyze, and the validators
+# of the desktop entry (desktop-file-utils) and of the AppStream metainfo (appstream).
+VHK_PACKAGE_CHECK_PACKAGES=(dpkg-dev lintian systemd appstream desktop-file-utils)
 # The fuzz targets: clang and its libFuzzer and sanitizer runtimes.
 VHK_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

@@ -525,7 +525,7 @@ private slots:
             if (on) {
                 QFile file(entry);
                 QVERIFY(file.open(QIODevice::ReadOnly));
-                QVERIFY(file.readAll().contains(" -hid\n"));
+                QVERIFY(file.readAll().contains(" --autostart\n"));
             }
         }
     }

@@ -62,6 +62,43 @@ TEST(ProgramTest, WithoutKeyboardWarnsStartsNoWorkerAndEnds) {
     EXPECT_TRUE(run.FilterRecords().empty());
 }
 
+// The start with the desktop session: nobody asked for it at that moment, so a keyboard that is
+// not plugged in ends it with no message (traced only), as the keyboard's removal does.
+TEST(ProgramTest, StartAtLoginWithoutKeyboardEndsWithoutAMessage) {
+    ProgramRun run;
+    ASSERT_TRUE(run.StartSimulator());
+    ASSERT_TRUE(run.Control("unplug"));
+    const ProgramRun::CommandRun login = run.RunCommand({"--autostart"});
+    EXPECT_EQ(login.exitCode, 1) << login.err;
+    EXPECT_EQ(login.err.find("Please insert USB device"), std::string::npos) << login.err;
+    EXPECT_NE(login.err.find("the keyboard is not plugged in; ending without a message"),
+              std::string::npos)
+        << login.err;
+    EXPECT_TRUE(run.FilterRecords().empty());
+}
+
+// Beside a running instance, a start at login ends at once and leaves its window hidden; a start
+// by hand still shows it.
+TEST(ProgramTest, StartAtLoginLeavesTheRunningInstanceAlone) {
+    ProgramRun run;
+    ASSERT_TRUE(run.StartSimulator());
+    ASSERT_TRUE(run.StartProgram());
+    ASSERT_TRUE(WaitFor([&] { return StartedUp(run); })) << run.ProgramErrors();
+    const ProgramRun::CommandRun login = run.RunCommand({"--autostart"});
+    EXPECT_EQ(login.exitCode, 0) << login.err;
+    EXPECT_NE(login.err.find("already running; the start at login leaves it be"), std::string::npos)
+        << login.err;
+    const ProgramRun::CommandRun byHand = run.RunCommand({"-hid"});
+    EXPECT_EQ(byHand.exitCode, 0) << byHand.err;
+    ASSERT_TRUE(WaitFor([&] {
+        return run.ProgramErrors().find("another start asked for the window") != std::string::npos;
+    }));
+    const std::string errors = run.ProgramErrors();
+    EXPECT_EQ(errors.find("another start asked for the window"),
+              errors.rfind("another start asked for the window"))
+        << errors;
+}
+
 TEST(ProgramTest, StartSendsTheVersionQueryTheLightingAndTheDelayedReport) {
     ProgramRun run;
     ASSERT_TRUE(run.StartSimulator());

@@ -3,9 +3,10 @@
 //
 //   guest_gadget_keyboard keyboard VID PID COMMANDS REPORTS
 //       Plugs a USB gadget keyboard with that identity (hex) and serves it until "quit": each
-//       line written to the FIFO COMMANDS is "tap USAGE" (hex, the boot keyboard interface) or
-//       "quit"; every report the host sends to the control interface is appended to REPORTS as
-//       one line of hex bytes. Prints "plugged" once the host has the keyboard.
+//       line written to the FIFO COMMANDS is "tap USAGE", "press USAGE" (hex, the boot keyboard
+//       interface), "release" (every key), "unplug", "plug" or "quit"; every report the host
+//       sends to the control interface is appended to REPORTS as one line of hex bytes. Prints
+//       "plugged" each time the host has the keyboard, "unplugged" each time it is taken away.
 //   guest_gadget_keyboard connect SOCKET
 //       Connects to a Unix stream socket: exit 0 when it is taken, 1 (and why) when not.
 #include <fcntl.h>
@@ -55,11 +56,33 @@ void LogReport(std::FILE* log, const std::vector<uint8_t>& report) {
     std::fflush(log);
 }
 
+// "plug" or "unplug": prints what became of it.
+void Replug(guest::UsbGadgetKeyboard& keyboard, bool plug) {
+    const std::string failure = plug ? keyboard.Plug() : keyboard.Unplug();
+    if (failure.empty()) {
+        std::printf("%s\n", plug ? "plugged" : "unplugged");
+    } else {
+        std::printf("%s failed: %s\n", plug ? "plug" : "unplug", failure.c_str());
+    }
+}
+
 // One command line; false on "quit" or an unknown command.
 bool RunCommand(guest::UsbGadgetKeyboard& keyboard, const std::string& line) {
+    if (line == "plug" || line == "unplug") {
+        Replug(keyboard, line == "plug");
+        return true;
+    }
+    if (line == "release") {
+        if (!keyboard.ReleaseKeys()) {
+            std::printf("the host did not take the release\n");
+        }
+        return true;
+    }
     unsigned usage = 0;
-    if (std::sscanf(line.c_str(), "tap %x", &usage) == 1) {
-        if (!keyboard.Tap(static_cast<uint8_t>(usage))) {
+    const bool tap = std::sscanf(line.c_str(), "tap %x", &usage) == 1;
+    if (tap || std::sscanf(line.c_str(), "press %x", &usage) == 1) {
+        const auto key = static_cast<uint8_t>(usage);
+        if (!(tap ? keyboard.Tap(key) : keyboard.Press(key))) {
             std::printf("the host did not take the key %02x\n", usage);
         }
         return true;

@@ -68,7 +68,7 @@ ln -s ../vhk-install-test.service overlay/etc/systemd/system/multi-user.target.w
 
 # no_timer_check: on a loaded host TCG can miss the IO-APIC timer check, which panics.
 start=$(date +%s)
-timeout 1200 qemu-system-x86_64 -m 2048 -smp 2 -nographic -no-reboot -nic none \
+timeout 1800 qemu-system-x86_64 -m 2048 -smp 2 -nographic -no-reboot -nic none \
     -kernel "vmlinux-$version" -initrd guest-install.cpio \
     -append 'console=ttyS0 panic=-1 no_timer_check quiet rdinit=/sbin/init' \
     -virtfs "local,path=$cache/share,mount_tag=hostshare,security_model=none,id=hs" \

@@ -1,6 +1,7 @@
 #include "ui/main/DeviceStatus.h"
 
 #include "hid/HidDiscovery.h"
+#include "platform/Trace.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SWindow.h"
@@ -50,7 +51,11 @@ bool DeviceStatus::OpenAtStart() {
     if (!keyboard_.OpenByConfiguration()) {
         keyboard_.ForgetFirmwareVersion();
         ShowFirmwareVersion();
-        warnings_.Show(warnings::kKeyboardMissingAtStart);
+        if (warnWhenMissing_) {
+            warnings_.Show(warnings::kKeyboardMissingAtStart);
+        } else {
+            platform::Trace("start-up: the keyboard is not plugged in; ending without a message\n");
+        }
         window_.DestroyWindow();
         return false;
     }

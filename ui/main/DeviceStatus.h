@@ -38,8 +38,11 @@ public:
     // The version label ("version", id 0x10014, class "text").
     void FindControls(const kit::Control& root);
     // Opens the configured keyboard and reads its version. False when it is missing: the
-    // warning is shown and the window destroyed, and the initialisation must stop.
+    // warning is shown (only traced when the start asked for no warning) and the window
+    // destroyed, and the initialisation must stop.
     bool OpenAtStart();
+    // False for the start with the desktop session, which nobody asked for at that moment.
+    void WarnWhenMissingAtStart(bool warn) { warnWhenMissing_ = warn; }
     // Refreshes the version label; an unknown version (-1) leaves it alone.
     void ShowFirmwareVersion();
     // The label says that the keyboard is away while the program goes on without it.
@@ -69,4 +72,5 @@ private:
     kit::Control* versionLabel_ = nullptr;
     // Set by the factory reset: the keyboard restarts, and losing it must not end the program.
     bool resetPending_ = false;
+    bool warnWhenMissing_ = true;
 };

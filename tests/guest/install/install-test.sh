@@ -82,6 +82,67 @@ watch_events() {
     done
 }
 events_seen() { cat "$1".* 2>/dev/null | grep -q "$2"; }
+# all_watching LOG: every evtest of watch_events LOG has opened its node and listens.
+all_watching() {
+    for file in "$1".*; do
+        grep -q '^Testing ' "$file" 2>/dev/null || return 1
+    done
+}
+# nothing_held LOG: every key evtest saw go down in LOG.* went up again.
+nothing_held() {
+    cat "$1".* 2>/dev/null | awk '/\(EV_KEY\), code/ { state[$8] = $NF } \
+        END { for (key in state) if (state[key] != 0) { print "held: " key; held = 1 }; exit held }'
+}
+
+# alice's user service manager, as her desktop session reaches it.
+alice_systemctl() { runuser -u alice -- env XDG_RUNTIME_DIR=/run/user/1001 systemctl --user "$@"; }
+service_value() { alice_systemctl show -p "$1" --value vhidkey.service; }
+service_is() { [ "$(service_value "$1")" = "$2" ]; }
+service_runs() { service_is ActiveState active; }
+service_ended() { service_is ActiveState inactive; }
+# node_unheld NODE: no process has NODE open.
+# The last time alice's manager considered the service, its conditions did not hold.
+skipped_by_condition() {
+    [ "$(service_value ConditionTimestampMonotonic)" != 0 ] && service_is ConditionResult no
+}
+node_unheld() {
+    for fd in /proc/[0-9]*/fd/*; do
+        [ "$(readlink "$fd" 2>/dev/null)" != "$1" ] || return 1
+    done
+}
+manager_pid() { systemctl show -p MainPID --value user@1001.service; }
+# A new manager of alice's that has reached default.target (her test desktop session in it).
+new_manager_up() {
+    pid=$(manager_pid)
+    [ "$pid" != 0 ] && [ "$pid" != "$1" ] &&
+        alice_systemctl is-active --quiet default.target 2>/dev/null
+}
+# relogin: alice's session ends and tty1's autologin starts a new one with a new manager.
+relogin() {
+    old=$(manager_pid)
+    loginctl terminate-user alice
+    waits 120 new_manager_up "$old"
+}
+# The lighting reports the keyboard took: report 7 but the version query (07 f1).
+lighting_reports() { grep '^07' /tmp/gadget.reports | grep -vc '^07 f1'; }
+more_lighting_since() { [ "$(lighting_reports)" -gt "$1" ]; }
+# plug WHAT: plugs the gadget keyboard in and waits for the program the service starts; prints
+# the time from plugging in to the start-up lighting reaching the keyboard.
+plug() {
+    reports=$(lighting_reports)
+    start=$(now)
+    echo plug > /tmp/gadget.commands
+    check "$1: the start-up lighting reaches the keyboard" waits 60 more_lighting_since "$reports"
+    took "$1: plugging in to the start-up lighting" "$start"
+    check "$1: the service runs the program" service_runs
+}
+# unplug WHAT: unplugs the keyboard; the program ends and the unit is inactive, not failed.
+unplug() {
+    echo unplug > /tmp/gadget.commands
+    check "$1: the program ends" waits 60 service_ended
+    check "$1: the unit's result is success, not failed" service_is Result success
+    waits 20 not test -e /dev/vhidkey-keyboard
+}
 
 main() {
     echo "== install"
@@ -170,7 +231,8 @@ XML
     watch_events /tmp/virtual $virtual_events
     watch_events /tmp/others $(event_nodes '.' | grep -vxF "$keyboard_events" |
         grep -vxF "$virtual_events")
-    sleep 3
+    waits 30 all_watching /tmp/virtual
+    waits 30 all_watching /tmp/others
     echo "tap 04" > /tmp/gadget.commands
     check "A pressed on the keyboard reaches the system as B (evtest on the virtual device)" \
         waits 15 events_seen /tmp/virtual 'KEY_B), value 1'
@@ -179,6 +241,69 @@ XML
     kill "$program"
     wait "$program"
 
+    echo "== the user service: there exactly while the keyboard is"
+    service_checks=$(now)
+    check "the control interface has its link" test -e /dev/vhidkey-keyboard
+    waits 60 test -S /run/user/1001/systemd/private
+    # A desktop session: its display in the manager's environment and graphical-session.target
+    # reached at each login; the program draws offscreen.
+    config=/home/alice/.config
+    install -d -o alice -g alice "$config/environment.d" "$config/systemd/user/vhidkey.service.d" \
+        "$config/systemd/user/default.target.wants"
+    echo WAYLAND_DISPLAY=vhk-test > "$config/environment.d/60-vhk-test.conf"
+    printf '[Service]\nEnvironment=QT_QPA_PLATFORM=offscreen\n' \
+        > "$config/systemd/user/vhidkey.service.d/offscreen.conf"
+    printf '[Unit]\nDescription=test desktop session\nBindsTo=graphical-session.target\nBefore=graphical-session.target\n' \
+        > "$config/systemd/user/vhk-test-desktop.target"
+    ln -sf ../vhk-test-desktop.target "$config/systemd/user/default.target.wants/"
+    chown -R alice:alice "$config"
+    # What "Start with the desktop" does.
+    check "alice enables the service" alice_systemctl --quiet enable vhidkey.service
+    check "for the keyboard and the graphical session" test -L \
+        "$config/systemd/user/vhidkey-keyboard.target.wants/vhidkey.service" -a -L \
+        "$config/systemd/user/graphical-session.target.wants/vhidkey.service"
+    start=$(now)
+    reports=$(lighting_reports)
+    check "alice logs in again with the keyboard plugged in" relogin
+    check "login with the keyboard: the program runs" waits 60 service_runs
+    check "and its start-up lighting reaches the keyboard" waits 60 more_lighting_since "$reports"
+    took "login with the keyboard: login to the start-up lighting" "$start"
+    check "the program connects to the filter" waits 30 filter_connected
+    watch_events /tmp/held $virtual_events
+    waits 30 all_watching /tmp/held
+    echo "press 04" > /tmp/gadget.commands
+    check "A held on the keyboard is B held on the virtual device" \
+        waits 15 events_seen /tmp/held 'KEY_B), value 1'
+    unplug "unplugged with A held"
+    check "B is let go on the virtual device" waits 10 events_seen /tmp/held 'KEY_B), value 0'
+    check "nothing is held on the virtual device" nothing_held /tmp/held
+    check "no process holds the virtual device's control node" node_unheld "$virtual_node"
+    plug "plugged in again"
+    unplug "unplugged again"
+    check "alice logs in again without the keyboard" relogin
+    check "login without the keyboard: the service was considered and skipped" \
+        waits 30 skipped_by_condition
+    check "and the program does not run" not service_runs
+    plug "plugged in after login"
+    check "the unit logged no warning or error all along" test -z \
+        "$(journalctl -b -q -p warning --no-pager USER_UNIT=vhidkey.service + _SYSTEMD_USER_UNIT=vhidkey.service)"
+    alice_systemctl status --no-pager vhidkey.service | head -n 5
+
+    echo "== start with the desktop off: plugging in starts nothing"
+    check "alice disables the service" alice_systemctl --quiet disable vhidkey.service
+    alice_systemctl stop vhidkey.service
+    unplug "unplugged, the service off"
+    started=$(service_value ExecMainStartTimestampMonotonic)
+    echo plug > /tmp/gadget.commands
+    check "the keyboard reaches alice's manager (vhidkey-keyboard.target active)" \
+        waits 60 alice_systemctl is-active --quiet vhidkey-keyboard.target
+    check "and the service did not start" service_is ExecMainStartTimestampMonotonic "$started"
+    check "nor runs" not service_runs
+    waits 20 keyboard_nodes "$vid" "$pid" "$control"
+    udevadm settle
+    keyboard_events=$(event_nodes "0003:$vid:$pid")
+    took "the user service checks" "$service_checks"
+
     echo "== removal"
     start=$(now)
     check "dpkg removes the package" dpkg -r vhidkey
@@ -186,7 +311,7 @@ XML
     check "vhidev is stopped" not systemctl is-active --quiet vhidev.service
     check "vhidflt is stopped" not systemctl is-active --quiet vhidflt.service
     watch_events /tmp/returned $keyboard_events
-    sleep 1
+    waits 30 all_watching /tmp/returned
     echo "tap 04" > /tmp/gadget.commands
     check "the keyboard's A reaches the system again" \
         waits 10 events_seen /tmp/returned 'KEY_A), value 1'
@@ -201,6 +326,9 @@ XML
     cat /tmp/vhidkey.log
     echo "-- the services' journal"
     journalctl -b --no-pager -o short-monotonic -u vhidev.service -u vhidflt.service
+    echo "-- the user service's journal"
+    journalctl -b --no-pager -o short-monotonic USER_UNIT=vhidkey.service + \
+        _SYSTEMD_USER_UNIT=vhidkey.service + USER_UNIT=vhidkey-keyboard.target
     systemctl --failed --no-pager
     if [ "$failures" -ne 0 ]; then
         echo "-- the whole journal"

@@ -2,6 +2,7 @@
 
 #include "PanelFixture.h"
 #include "TestMain.h"
+#include "fakes/TraceCapture.h"
 #include "lighting/LightingReports.h"
 #include "ui/kit/SWindow.h"
 
@@ -64,6 +65,22 @@ private slots:
         QCOMPARE(fixture.warnings.shown[0].buttons, kit::MessageButtons::Ok);
         QVERIFY(!fixture.warnings.shown[0].ownedByMainWindow);
         QCOMPARE(QString::fromStdWString(Label(fixture)), QString("-"));
+    }
+
+    // The start with the desktop session: no box for a keyboard nobody plugged in, a trace
+    // instead, and the same end.
+    void missingKeyboardAtLoginEndsWithoutAWarning() {
+        PanelFixture fixture(false);
+        fixture.panel.FindControls(*fixture.host);
+        fixture.status.FindControls(*fixture.host);
+        fixture.status.WarnWhenMissingAtStart(false);
+        fakes::TraceCapture traces;
+        QVERIFY(!fixture.status.OpenAtStart());
+        const CallLog expected = {"window:destroy"};
+        QCOMPARE(Listed(fixture.log), Listed(expected));
+        QVERIFY(fixture.warnings.shown.empty());
+        QVERIFY(traces.Contains(
+            "start-up: the keyboard is not plugged in; ending without a message\n"));
     }
 
     void openingAtStartQueriesTheVersion() {
