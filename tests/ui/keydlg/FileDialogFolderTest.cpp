@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -31,7 +32,10 @@ void AnswerNextFileDialog(QString& folder, const QString& file) {
             dialog->reject();
             return;
         }
-        dialog->selectFile(file);
+        // Qt's own save dialog here takes neither a whole path nor a new name from
+        // selectFile(): the folder is set, and the test keeps the name the dialog suggests.
+        dialog->setDirectory(QFileInfo(file).absolutePath());
+        dialog->selectFile(QFileInfo(file).fileName());
         QMetaObject::invokeMethod(dialog, "accept");  // as the Save button does
     });
     timer->start(20);
@@ -70,7 +74,7 @@ private slots:
         QVERIFY(!files.Importing());  // cancelled: no file is read
         QCOMPARE(shown, homeFolder);
 
-        const QString exported = QDir(other.path()).absoluteFilePath("groups.xml");
+        const QString exported = QDir(other.path()).absoluteFilePath("macro-groups.xml");
         AnswerNextFileDialog(shown, exported);
         files.Export(-1);
         QCOMPARE(shown, homeFolder);
