@@ -57,12 +57,22 @@ bool KeyRecordTable::Load(const std::wstring& path) {
     if (!keymap::LoadDataFile(path, path_, document)) {
         return false;
     }
+    LoadDocument(document);
+    return true;
+}
+
+void KeyRecordTable::LoadDocument(const pugi::xml_document& document) {
     std::vector<KeyRecord> records;
     keymap::ForEachElement(document, [&records](pugi::xml_node element) {
         records.push_back(ReadRecordElement(element));
     });
     Publish(std::move(records));
-    return true;
+}
+
+void KeyRecordTable::WriteDocument(pugi::xml_document& document) const {
+    for (const KeyRecord& record : Records()) {
+        AppendRecordElement(document, record);
+    }
 }
 
 bool KeyRecordTable::Reload(const std::wstring& path) {
@@ -72,9 +82,7 @@ bool KeyRecordTable::Reload(const std::wstring& path) {
 
 bool KeyRecordTable::Save() const {
     pugi::xml_document document;
-    for (const KeyRecord& record : Records()) {
-        AppendRecordElement(document, record);
-    }
+    WriteDocument(document);
     return keymap::SaveDataFile(document, path_, *saver_);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <pugixml.hpp>
+
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -29,6 +31,10 @@ public:
     bool Load(const std::wstring& path);
     // With a saver that writes later, true once it holds the bytes.
     bool Save() const;
+    // What Load() and Save() read and write, without the file: the records of a parsed file,
+    // and the document a save writes.
+    void LoadDocument(const pugi::xml_document& document);
+    void WriteDocument(pugi::xml_document& document) const;
     // Saves from now on go to `saver` (at first, written at once on the caller's thread).
     void SaveThrough(platform::IFileSaver& saver) { saver_ = &saver; }
     // Load() from an empty table: a missing or malformed file leaves no record behind.

@@ -53,6 +53,11 @@ bool MacroLibrary::Load(const std::wstring& path) {
     if (!keymap::LoadDataFile(path, path_, document)) {
         return false;
     }
+    LoadDocument(document);
+    return true;
+}
+
+void MacroLibrary::LoadDocument(const pugi::xml_document& document) {
     groups_ = keymap::ReadMacroElement(document.child("macro"));
     if (pugi::xml_node config = document.child("config")) {
         // Read unsigned and stored signed, so a -1 written by Save() comes back as -1. A
@@ -63,7 +68,6 @@ bool MacroLibrary::Load(const std::wstring& path) {
         }
         KeepSettingsInRange();
     }
-    return true;
 }
 
 void MacroLibrary::KeepSettingsInRange() {
@@ -75,12 +79,16 @@ void MacroLibrary::KeepSettingsInRange() {
 
 bool MacroLibrary::Save() const {
     pugi::xml_document document;
+    WriteDocument(document);
+    return keymap::SaveDataFile(document, path_, *saver_);
+}
+
+void MacroLibrary::WriteDocument(pugi::xml_document& document) const {
     pugi::xml_node config = document.append_child("config");
     for (const ConfigField& entry : kConfigFields) {
         config.append_attribute(entry.attribute).set_value(this->*entry.field);
     }
     keymap::AppendMacroElement(document, groups_);
-    return keymap::SaveDataFile(document, path_, *saver_);
 }
 
 bool MacroLibrary::HasGroupNamed(const std::wstring& name) const {

@@ -29,9 +29,14 @@ LightingRead ReadLightingFile(const std::wstring& path, int32_t slotCount,
     if (load != platform::DataFileLoad::kLoaded) {
         return {load};
     }
+    return {platform::DataFileLoad::kLoaded, ReadLightingDocument(document, slotCount, reader)};
+}
+
+int32_t ReadLightingDocument(const pugi::xml_document& document, int32_t slotCount,
+                             const ItemReader& reader) {
     const pugi::xml_node root = document.child(kRootName);
     if (!root) {
-        return {};
+        return 0;
     }
     int32_t slot = 0;
     for (pugi::xml_node item = root.first_child(); item && slot < slotCount;
@@ -40,7 +45,17 @@ LightingRead ReadLightingFile(const std::wstring& path, int32_t slotCount,
             reader(slot++, item);
         }
     }
-    return {platform::DataFileLoad::kLoaded, ReadSelection(root, slotCount)};
+    return ReadSelection(root, slotCount);
+}
+
+void WriteLightingDocument(pugi::xml_document& document, int32_t current, int32_t slotCount,
+                           const ItemWriter& writer) {
+    pugi::xml_node root = document.append_child(kRootName);
+    root.append_attribute(kSelectionName).set_value(current);
+    for (int32_t slot = 0; slot < slotCount; ++slot) {
+        pugi::xml_node item = root.append_child(kItemName);
+        writer(slot, item);
+    }
 }
 
 bool WriteLightingFile(const std::wstring& path, int32_t current, int32_t slotCount,
@@ -49,12 +64,7 @@ bool WriteLightingFile(const std::wstring& path, int32_t current, int32_t slotCo
         return false;
     }
     pugi::xml_document document;
-    pugi::xml_node root = document.append_child(kRootName);
-    root.append_attribute(kSelectionName).set_value(current);
-    for (int32_t slot = 0; slot < slotCount; ++slot) {
-        pugi::xml_node item = root.append_child(kItemName);
-        writer(slot, item);
-    }
+    WriteLightingDocument(document, current, slotCount, writer);
     return platform::SaveXmlDocument(document, path, saver);
 }
 

@@ -30,6 +30,14 @@ struct LightingRead {
 LightingRead ReadLightingFile(const std::wstring& path, int32_t slotCount,
                               const ItemReader& reader);
 
+// The selection and slots of a parsed file, as ReadLightingFile reads them.
+int32_t ReadLightingDocument(const pugi::xml_document& document, int32_t slotCount,
+                             const ItemReader& reader);
+
+// The document WriteLightingFile writes.
+void WriteLightingDocument(pugi::xml_document& document, int32_t current, int32_t slotCount,
+                           const ItemWriter& writer);
+
 // Writes `current` and `slotCount` "item" children filled by `writer` and hands them to `saver`,
 // which replaces the file atomically. False for an empty path or when the saver answers false.
 bool WriteLightingFile(const std::wstring& path, int32_t current, int32_t slotCount,

@@ -63,10 +63,8 @@ public:
     // aside is still there. Slots the file has no element for keep their values.
     bool load(const std::wstring& path) {
         path_ = path;
-        const lighting::LightingRead read = lighting::ReadLightingFile(
-            path_, kSlotCount, [this](int32_t slot, const pugi::xml_node& item) {
-                slots_[slot].store(Format::ReadItem(item, slots_[slot].load()));
-            });
+        const lighting::LightingRead read =
+            lighting::ReadLightingFile(path_, kSlotCount, slotReader());
         if (read.load == platform::DataFileLoad::kLoaded) {
             current_.store(read.current);
             return true;
@@ -87,12 +85,17 @@ public:
     // Rewrites the whole file at path(); false when it could not be written (with a saver
     // that writes later, true once it holds the bytes).
     bool save() const {
-        return lighting::WriteLightingFile(
-            path_, current_.load(), kSlotCount,
-            [this](int32_t slot, pugi::xml_node& item) {
-                Format::WriteItem(slots_[slot].load(), item);
-            },
-            *saver_);
+        return lighting::WriteLightingFile(path_, current_.load(), kSlotCount, slotWriter(),
+                                           *saver_);
+    }
+
+    // What load() and save() read and write, without the file: the slots and selection of a
+    // parsed file, and the document a save writes.
+    void loadDocument(const pugi::xml_document& document) {
+        current_.store(lighting::ReadLightingDocument(document, kSlotCount, slotReader()));
+    }
+    void writeDocument(pugi::xml_document& document) const {
+        lighting::WriteLightingDocument(document, current_.load(), kSlotCount, slotWriter());
     }
     // Saves from now on go to `saver` (at first, written at once on the caller's thread).
     void saveThrough(platform::IFileSaver& saver) { saver_ = &saver; }
@@ -103,6 +106,17 @@ public:
     static std::wstring DefaultPath() { return platform::DataFilePath(Format::kFileName); }
 
 private:
+    lighting::ItemReader slotReader() {
+        return [this](int32_t slot, const pugi::xml_node& item) {
+            slots_[slot].store(Format::ReadItem(item, slots_[slot].load()));
+        };
+    }
+    lighting::ItemWriter slotWriter() const {
+        return [this](int32_t slot, pugi::xml_node& item) {
+            Format::WriteItem(slots_[slot].load(), item);
+        };
+    }
+
     void resetSlots() {
         for (int32_t i = 0; i < kSlotCount; ++i) {
             slots_[i].store(Format::DefaultSlot(i, slots_[i].load()));

@@ -38,11 +38,20 @@ bool ReadAll(int fd, std::size_t maxBytes, std::string& bytes) {
 
 }  // namespace
 
-bool SaveXmlDocument(const pugi::xml_document& document, const std::wstring& path,
-                     IFileSaver& saver) {
+std::string XmlDocumentBytes(const pugi::xml_document& document) {
     std::ostringstream out;
     document.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
-    return saver.Save(pugi::as_utf8(path), std::move(out).str());
+    return std::move(out).str();
+}
+
+pugi::xml_parse_result ParseXmlBytes(pugi::xml_document& document, std::string_view bytes) {
+    return document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default,
+                                pugi::encoding_auto);
+}
+
+bool SaveXmlDocument(const pugi::xml_document& document, const std::wstring& path,
+                     IFileSaver& saver) {
+    return saver.Save(pugi::as_utf8(path), XmlDocumentBytes(document));
 }
 
 pugi::xml_parse_result LoadXmlDocument(pugi::xml_document& document, const std::wstring& path) {
@@ -75,8 +84,7 @@ XmlFileResult ReadXmlFile(pugi::xml_document& document, const std::wstring& path
     if (result.status != XmlFileStatus::kLoaded) {
         return result;
     }
-    const pugi::xml_parse_result parsed =
-        document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    const pugi::xml_parse_result parsed = ParseXmlBytes(document, bytes);
     if (!parsed) {
         return {XmlFileStatus::kMalformed, parsed.status, parsed.description()};
     }

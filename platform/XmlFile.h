@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "platform/FileSaver.h"
 
@@ -15,6 +16,13 @@ namespace platform {
 // so the saver writes it as it is now whatever changes next; its answer is the saver's.
 bool SaveXmlDocument(const pugi::xml_document& document, const std::wstring& path,
                      IFileSaver& saver = ImmediateFileSaver::Instance());
+
+// The bytes SaveXmlDocument writes for `document`.
+std::string XmlDocumentBytes(const pugi::xml_document& document);
+
+// Parses `bytes` as ReadXmlFile parses a file's content, so a document can go through memory
+// exactly as through its file.
+pugi::xml_parse_result ParseXmlBytes(pugi::xml_document& document, std::string_view bytes);
 
 // Loads with the parser's default options and automatic encoding detection.
 pugi::xml_parse_result LoadXmlDocument(pugi::xml_document& document, const std::wstring& path);

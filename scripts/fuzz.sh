@@ -4,9 +4,15 @@
 # as many at once as there are processors, and prints executions, coverage and findings.
 # Fails when a corpus entry fails or the fuzzing found anything; findings are kept in
 # build-fuzz/findings/<target>/. Usage: scripts/fuzz.sh [SECONDS]
+# A campaign, `scripts/fuzz.sh --campaign MINUTES`, shares MINUTES on every processor out among
+# the targets alike (two hours on two cores: about 18 minutes each for 13 targets).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-300}
+campaign_minutes=
+if [ "${1:-}" = --campaign ]; then
+    campaign_minutes=${2:?usage: scripts/fuzz.sh --campaign MINUTES}
+fi
 root=$PWD
 build=build-fuzz
 corpus=tests/fuzz/corpus
@@ -46,6 +52,10 @@ export -f fuzz_one
 export build runs corpus seconds
 
 targets=$(cd "$build/fuzz" && ls)
+if [ -n "$campaign_minutes" ]; then
+    seconds=$((campaign_minutes * 60 * $(nproc) / $(printf '%s\n' $targets | wc -l)))
+    echo "Campaign: $campaign_minutes min on $(nproc) processors, $seconds s a target"
+fi
 printf '%s\n' $targets | xargs -P "$(nproc)" -I{} bash -c 'fuzz_one {}'
 
 status=0

@@ -1,6 +1,7 @@
 // "macro.xml" and "record.xml" as anyone may have left them: whatever loads lies in the key
 // function dialog's ranges and saves, and the saved file loads and saves again to the same
-// bytes.
+// bytes. The files go through memory (the tables' documents and the bytes a save writes), so a
+// run makes no system call; the file handling around them has tests of its own.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include "keymap/KeyRecordTable.h"
 #include "keymap/MacroLibrary.h"
 #include "keymap/MacroLimits.h"
+#include "platform/XmlFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {
@@ -39,22 +41,32 @@ void CheckRange(const KeyRecordTable& table) {
     }
 }
 
+// As the tables' loads take a file: one without elements is a saved empty table.
+bool Parses(pugi::xml_document& document, std::string_view bytes) {
+    const pugi::xml_parse_result result = platform::ParseXmlBytes(document, bytes);
+    return result || result.status == pugi::status_no_document_element;
+}
+
+template <typename Table>
+std::string Saved(const Table& table) {
+    pugi::xml_document document;
+    table.WriteDocument(document);
+    return platform::XmlDocumentBytes(document);
+}
+
 template <typename Table>
 void Check(std::string_view file) {
-    const std::wstring path = fuzz::TempPath("data.xml");
-    fuzz::WriteFile(path, file);
-    std::string saved;
-    {
-        Table first;
-        first.Load(path);
-        CheckRange(first);
-        FUZZ_CHECK(first.Save());
-        saved = fuzz::ReadFile(path);
+    pugi::xml_document document;
+    Table first;
+    if (Parses(document, file)) {
+        first.LoadDocument(document);
     }
+    CheckRange(first);
+    const std::string saved = Saved(first);
     Table second;
-    FUZZ_CHECK(second.Load(path));
-    FUZZ_CHECK(second.Save());
-    FUZZ_CHECK(fuzz::ReadFile(path) == saved);
+    FUZZ_CHECK(Parses(document, saved));
+    second.LoadDocument(document);
+    FUZZ_CHECK(Saved(second) == saved);
 }
 
 }  // namespace

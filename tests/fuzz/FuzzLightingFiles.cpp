@@ -1,5 +1,7 @@
 // "ledeffect.xml" and "sidemodel.xml" as the user may have edited them: every slot read lies in
 // the range the panel uses, the selection names a slot, and a saved file reads back the same.
+// The files go through memory (the tables' documents and the bytes a save writes), so a run
+// makes no system call; the file handling around them has tests of its own.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "lighting/LedEffectTable.h"
 #include "lighting/SideLightTable.h"
+#include "platform/XmlFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {
@@ -27,13 +30,20 @@ bool SameStored(const SideSlot& a, const SideSlot& b) {
     return a.level() == b.level();
 }
 
-// Loads the file at `path` into a fresh table and saves it back; answers the saved bytes.
+// Loads `file` into a fresh table as its load() would (a file that does not parse gives the
+// defaults) and answers the bytes its save() writes.
 template <typename Format>
-std::string LoadAndSave(LightingTable<Format>& table, const std::wstring& path) {
-    table.load(path);
+std::string LoadAndSave(LightingTable<Format>& table, std::string_view file) {
+    pugi::xml_document document;
+    if (platform::ParseXmlBytes(document, file)) {
+        table.loadDocument(document);
+    } else {
+        table.resetDefaults();
+    }
     FUZZ_CHECK(table.current() >= 0 && table.current() < Format::kSlotCount);
-    FUZZ_CHECK(table.save());
-    return fuzz::ReadFile(path);
+    document.reset();
+    table.writeDocument(document);
+    return platform::XmlDocumentBytes(document);
 }
 
 // Slots the file has no element for keep the zeros of a fresh table, which a save writes and
@@ -41,18 +51,16 @@ std::string LoadAndSave(LightingTable<Format>& table, const std::wstring& path) 
 // change nothing.
 template <typename Format>
 void Check(std::string_view file) {
-    const std::wstring path = fuzz::TempPath("lighting.xml");
-    fuzz::WriteFile(path, file);
     LightingTable<Format> first;
-    LoadAndSave(first, path);
+    const std::string firstSaved = LoadAndSave(first, file);
 
     LightingTable<Format> second;
-    const std::string saved = LoadAndSave(second, path);
+    const std::string saved = LoadAndSave(second, firstSaved);
     for (int32_t i = 0; i < Format::kSlotCount; ++i) {
         CheckRange(*second.slot(i));
     }
     LightingTable<Format> third;
-    FUZZ_CHECK(LoadAndSave(third, path) == saved);
+    FUZZ_CHECK(LoadAndSave(third, saved) == saved);
     FUZZ_CHECK(third.current() == second.current());
     for (int32_t i = 0; i < Format::kSlotCount; ++i) {
         FUZZ_CHECK(SameStored(*third.slot(i), *second.slot(i)));

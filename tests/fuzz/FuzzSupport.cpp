@@ -57,18 +57,5 @@ void WriteFile(const std::wstring& path, std::string_view bytes) {
     FUZZ_CHECK(out.good());
 }
 
-std::string ReadFile(const std::wstring& path) {
-    std::ifstream in(pugi::as_utf8(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void RemoveDamagedCopies() {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(TempFolder(), error)) {
-        if (entry.path().filename().string().find(".damaged-") != std::string::npos) {
-            std::filesystem::remove(entry.path(), error);
-        }
-    }
-}
 
 }  // namespace fuzz

@@ -28,11 +28,6 @@ const std::string& TempFolder();
 std::wstring TempPath(const char* name);
 // Replaces the file at `path` with `bytes`; aborts when it cannot.
 void WriteFile(const std::wstring& path, std::string_view bytes);
-// The whole file, or an empty string when it cannot be read.
-std::string ReadFile(const std::wstring& path);
-// Removes the copies of damaged files that loading moved aside in TempFolder(), so that a long
-// run does not fill the folder.
-void RemoveDamagedCopies();
 
 // For targets over two file kinds: the low bit of the first byte picks the kind, the rest is
 // the file's content, handed to `whenOdd` or `whenEven`.
@@ -48,7 +43,6 @@ int OneOfTwoFiles(const uint8_t* data, std::size_t size, WhenOdd whenOdd, WhenEv
     } else {
         whenEven(file);
     }
-    RemoveDamagedCopies();
     return 0;
 }
 

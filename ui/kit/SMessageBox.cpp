@@ -41,6 +41,8 @@ protected:
         };
         const std::array<Choice, 2> choices = {Choice{L"OK", kIdOk}, Choice{L"Cancel", kIdCancel}};
         const std::size_t shown = buttons_ == MessageButtons::Ok ? 1 : 2;
+        // A default that is not among the buttons shown falls back to OK.
+        const std::size_t focused = shown == 2 && defaultAnswer_ == kIdCancel ? 1 : 0;
         const std::array<const wchar_t*, 3> names = {L"button1st", L"button2nd", L"button3rd"};
         for (std::size_t i = 0; i < names.size(); ++i) {
             Control* button = FindChildByName(names[i]);
@@ -53,7 +55,7 @@ protected:
                 button->SetUserData(choices[i].result);
                 button->Subscribe(EventKind::Command, this, &MessageBoxDialog::OnButton);
             }
-            if (i < shown && choices[i].result == defaultAnswer_) {
+            if (i == focused) {
                 button->Widget().setFocus();  // Enter or Space gives it, Escape cancels
             }
         }

@@ -66,7 +66,8 @@ private slots:
 
         QString shown;
         AnswerNextFileDialog(shown, QString());
-        QVERIFY(!files.Import());
+        files.Import([](std::vector<MacroGroup>) {});
+        QVERIFY(!files.Importing());  // cancelled: no file is read
         QCOMPARE(shown, homeFolder);
 
         const QString exported = QDir(other.path()).absoluteFilePath("groups.xml");
@@ -76,7 +77,8 @@ private slots:
         QVERIFY(QFile::exists(exported));
 
         AnswerNextFileDialog(shown, QString());
-        QVERIFY(!files.Import());
+        files.Import([](std::vector<MacroGroup>) {});
+        QVERIFY(!files.Importing());  // cancelled: no file is read
         QCOMPARE(shown, QDir(other.path()).absolutePath());
     }
 
