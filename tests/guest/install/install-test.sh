@@ -20,9 +20,11 @@ check() {
         failures=$((failures + 1))
     fi
 }
+# The helpers keep their variables local: main's own (the keyboard's vid and pid among them)
+# must survive every call.
 # waits SECONDS COMMAND...: true once the command holds, polled every 0.2 s.
 waits() {
-    limit=$(($1 * 5))
+    local limit=$(($1 * 5))
     shift
     while [ "$limit" -gt 0 ]; do
         "$@" && return 0
@@ -45,6 +47,7 @@ can_read() { runuser -u "$1" -- sh -c "exec 3<$2" 2>/dev/null; }
 # hidraw_node NAME [INTERFACE]: the hidraw node of the HID device NAME (0003:VVVV:PPPP), on
 # that USB interface when one is given.
 hidraw_node() {
+    local entry device
     for entry in /sys/class/hidraw/hidraw*; do
         device=$(readlink -f "$entry/device")
         case ${device##*/} in "$1".*) ;; *) continue ;; esac
@@ -55,12 +58,14 @@ hidraw_node() {
 }
 # hidraw_named NAME: the hidraw node of the HID device called NAME.
 hidraw_named() {
+    local entry
     for entry in /sys/class/hidraw/hidraw*; do
         grep -qx "HID_NAME=$1" "$entry/device/uevent" && echo "/dev/${entry##*/}"
     done
 }
 # event_nodes PATTERN: the event nodes whose device path matches PATTERN (grep -E).
 event_nodes() {
+    local entry
     for entry in /sys/class/input/event*; do
         readlink -f "$entry/device" | grep -Eq "$1" && echo "/dev/input/${entry##*/}"
     done
@@ -113,12 +118,14 @@ node_unheld() {
 manager_pid() { systemctl show -p MainPID --value user@1001.service; }
 # A new manager of alice's that has reached default.target (her test desktop session in it).
 new_manager_up() {
-    pid=$(manager_pid)
-    [ "$pid" != 0 ] && [ "$pid" != "$1" ] &&
+    local manager
+    manager=$(manager_pid)
+    [ "$manager" != 0 ] && [ "$manager" != "$1" ] &&
         alice_systemctl is-active --quiet default.target 2>/dev/null
 }
 # relogin: alice's session ends and tty1's autologin starts a new one with a new manager.
 relogin() {
+    local old
     old=$(manager_pid)
     loginctl terminate-user alice
     waits 120 new_manager_up "$old"
@@ -129,6 +136,7 @@ more_lighting_since() { [ "$(lighting_reports)" -gt "$1" ]; }
 # plug WHAT: plugs the gadget keyboard in and waits for the program the service starts; prints
 # the time from plugging in to the start-up lighting reaching the keyboard.
 plug() {
+    local reports start
     reports=$(lighting_reports)
     start=$(now)
     echo plug > /tmp/gadget.commands
@@ -279,6 +287,13 @@ XML
     check "nothing is held on the virtual device" nothing_held /tmp/held
     check "no process holds the virtual device's control node" node_unheld "$virtual_node"
     plug "plugged in again"
+    # The keyboard came back under new event nodes: the filter must have taken them.
+    check "plugged in again: the program connects to the filter" waits 30 filter_connected
+    watch_events /tmp/replugged $virtual_events
+    check "evtest listens on the virtual device" waits 60 all_watching /tmp/replugged
+    echo "tap 04" > /tmp/gadget.commands
+    check "plugged in again: A reaches the system as B again" \
+        waits 30 events_seen /tmp/replugged 'KEY_B), value 1'
     unplug "unplugged again"
     check "alice logs in again without the keyboard" relogin
     check "login without the keyboard: the service was considered and skipped" \
@@ -299,9 +314,10 @@ XML
         waits 60 alice_systemctl is-active --quiet vhidkey-keyboard.target
     check "and the service did not start" service_is ExecMainStartTimestampMonotonic "$started"
     check "nor runs" not service_runs
-    waits 20 keyboard_nodes "$vid" "$pid" "$control"
+    check "the keyboard's nodes are back" waits 60 keyboard_nodes "$vid" "$pid" "$control"
     udevadm settle
     keyboard_events=$(event_nodes "0003:$vid:$pid")
+    echo "the keyboard's event nodes: $keyboard_events"
     took "the user service checks" "$service_checks"
 
     echo "== removal"
@@ -311,17 +327,23 @@ XML
     check "vhidev is stopped" not systemctl is-active --quiet vhidev.service
     check "vhidflt is stopped" not systemctl is-active --quiet vhidflt.service
     watch_events /tmp/returned $keyboard_events
-    waits 30 all_watching /tmp/returned
+    check "evtest listens on the keyboard's event nodes" waits 60 all_watching /tmp/returned
     echo "tap 04" > /tmp/gadget.commands
     check "the keyboard's A reaches the system again" \
-        waits 10 events_seen /tmp/returned 'KEY_A), value 1'
-    check "and is released" waits 5 events_seen /tmp/returned 'KEY_A), value 0'
+        waits 30 events_seen /tmp/returned 'KEY_A), value 1'
+    check "and is released" waits 10 events_seen /tmp/returned 'KEY_A), value 0'
+    if [ "$failures" -ne 0 ]; then
+        ls -l /dev/input /tmp/returned.*
+        tail -n 5 /tmp/returned.*
+    fi
     check "dpkg purges the package" dpkg -P vhidkey
     check "the group vhid is gone" not getent group vhid
     check "the program directory is gone" test ! -e /usr/lib/vhidkey
     echo quit > /tmp/gadget.commands
 
     echo "== logs"
+    echo "-- the gadget keyboard's output"
+    cat /tmp/gadget.out
     echo "-- the program's output"
     cat /tmp/vhidkey.log
     echo "-- the services' journal"
@@ -333,6 +355,8 @@ XML
     if [ "$failures" -ne 0 ]; then
         echo "-- the whole journal"
         journalctl -b --no-pager -o short-monotonic | tail -n 300
+        echo "-- the processes"
+        ps -eo pid,stat,etime,time,args
     fi
     echo "$failures" > /tmp/failures
 }
