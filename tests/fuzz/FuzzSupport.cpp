@@ -57,5 +57,4 @@ void WriteFile(const std::wstring& path, std::string_view bytes) {
     FUZZ_CHECK(out.good());
 }
 
-
 }  // namespace fuzz
