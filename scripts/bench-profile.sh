@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/bench-sim.sh
+. scripts/bench-lib.sh
 bench_sim_setup vhk-bench-profile vhidkey vhidsim vhidsim-ctl vhk_uires
 switches=${BENCH_SWITCHES:-10}
 mkdir -p "$work/program"
@@ -33,7 +34,6 @@ for name in One Two; do mkdir -p "$data/profiles/$name"; done
 record 7003e >"$data/profiles/One/record.xml"   # F5
 record 7003f >"$data/profiles/Two/record.xml"   # F6
 
-now_ns() { date +%s%N; }
 figures=()
 for i in $(seq "$switches"); do
     if ((i % 2)); then name=One code=0x7003e; else name=Two code=0x7003f; fi
@@ -44,12 +44,7 @@ for i in $(seq "$switches"); do
     figures+=($(( ($(now_ns) - start) / 1000000 )))
     wait "$cli"
 done
-summary() {  # summary <figures...>: median and max
-    local sorted
-    sorted=$(printf '%s\n' "$@" | sort -n)
-    echo "median $(echo "$sorted" | sed -n "$(( ($# + 1) / 2 ))p") ms, max $(echo "$sorted" | tail -1) ms"
-}
-inside=($(sed -n 's/^profiles: switched to .*key list sent after \([0-9.]*\) ms$/\1/p' "$work/program.log"))
+inside=($(switch_times_in_log "$work/program.log"))
 echo "profile switch, request to the new list sent to the filter: $(summary "${inside[@]}") over ${#inside[@]} switches (goal < 300 ms)"
 echo "profile switch, vhidkey --profile started to the new list at the filter: $(summary "${figures[@]}")"
 echo "load $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -20,6 +20,7 @@ app_id_window=$bin/app_id_window
 . tests/blackbox/simulator.sh
 . tests/blackbox/x11_desktop.sh
 . tests/blackbox/wayland_desktop.sh
+. scripts/bench-lib.sh
 run_as_desktop_user vhk-bench-window sway swaymsg -- "$@"
 begin_wayland_test
 switches=${BENCH_SWITCHES:-10}
@@ -43,7 +44,6 @@ until_true 30 has_view 'app_id="vhk-editor"' && until_true 30 has_view 'app_id="
     { echo "the windows did not show"; exit 1; }
 
 diverted() { "$bin/vhidsim-ctl" --root "$VHID_ROOT" diverted; }
-now_ns() { date +%s%N; }
 figures=()
 for i in $(seq "$switches"); do
     if ((i % 2)); then target=vhk-editor code=0x7003f; else target=vhk-other code=0x7003e; fi
@@ -52,12 +52,7 @@ for i in $(seq "$switches"); do
     until diverted | grep -q "\"$code\""; do :; done
     figures+=($((($(now_ns) - start) / 1000000)))
 done
-summary() {  # summary <figures...>: median and max
-    local sorted
-    sorted=$(printf '%s\n' "$@" | sort -n)
-    echo "median $(echo "$sorted" | sed -n "$((($# + 1) / 2))p") ms, max $(echo "$sorted" | tail -1) ms"
-}
-inside=($(sed -n 's/^profiles: switched to .*key list sent after \([0-9.]*\) ms$/\1/p' "$work/app.log"))
+inside=($(switch_times_in_log "$work/app.log"))
 echo "switch by window on sway, swaymsg focus to the new list at the filter: $(summary "${figures[@]}") over $switches focus changes (goal < 50 ms)"
 echo "switch by window on sway, in the program, request to the new list sent: $(summary "${inside[@]}")"
 echo "load $(cut -d' ' -f1-3 /proc/loadavg)"

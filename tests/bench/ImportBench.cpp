@@ -6,15 +6,14 @@
 // the list. Prints, per import, the time to the groups in the list and the longest gap between
 // two probes. A figure, never a verdict.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "EventLoopProbe.h"
 #include "KeyDlgHarness.h"
 #include "keymap/MacroTransfer.h"
 #include "platform/FileSaver.h"
@@ -38,30 +37,19 @@ std::vector<MacroGroup> Groups(std::size_t count, const std::wstring& name, bool
 void MeasureImport(KeyDlgHarness& harness, const char* name, const QString& path) {
     MacroGroupFiles::SetFileChoiceForTesting([path](bool) { return path; });
     const int32_t before = harness.library.GroupCount();
-    QElapsedTimer clock;
-    qint64 lastProbe = 0;
-    qint64 longestGap = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longestGap = std::max(longestGap, now - lastProbe);
-        lastProbe = now;
-    });
-    clock.start();
-    probe.start(1);
+    EventLoopProbe probe;
+    probe.Start();
     harness.Command(L"groupImport");
     while (harness.Dialog().Importing()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    const qint64 took = clock.nsecsElapsed();
+    const qint64 took = probe.Elapsed();
     // The last stretch, up to the groups in the list, counts as a stall too.
-    longestGap = std::max(longestGap, took - lastProbe);
-    probe.stop();
+    probe.Stop(took);
     std::printf(
         "%s: %d groups in %.1f ms; longest event-loop stall %.1f ms (goal: well under "
         "1 s in all, stalls of a few tens of ms at most)\n",
-        name, harness.library.GroupCount() - before, took / 1e6, longestGap / 1e6);
+        name, harness.library.GroupCount() - before, took / 1e6, probe.LongestGap() / 1e6);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 // the program does. Prints, per phase, the longest gap between two probes and the time the
 // changes took. A figure, never a verdict.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "EventLoopProbe.h"
 #include "app/AppConfig.h"
 #include "app/Startup.h"
 #include "platform/ProgramDir.h"
@@ -72,16 +72,7 @@ Changes SideChanges(CMainDlg& window) {
 // Runs the changes one per turn of the event loop while a 1 ms timer probes the loop, then
 // prints the figures of the phase.
 void MeasurePhase(const char* name, const Changes& changes) {
-    QElapsedTimer clock;
-    qint64 lastProbe = 0;
-    qint64 longestGap = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longestGap = std::max(longestGap, now - lastProbe);
-        lastProbe = now;
-    });
+    EventLoopProbe probe;
     std::size_t next = 0;
     qint64 changesTook = 0;
     QEventLoop loop;
@@ -91,19 +82,16 @@ void MeasurePhase(const char* name, const Changes& changes) {
             changes[next++]();
             return;
         }
-        changesTook = clock.nsecsElapsed();
-        // A phase shorter than the probe's period counts as one stall of its whole length.
-        longestGap = std::max(longestGap, changesTook - lastProbe);
+        changesTook = probe.Elapsed();
+        probe.Stop(changesTook);
         driver.stop();
-        probe.stop();
         loop.quit();
     });
-    clock.start();
-    probe.start(1);
+    probe.Start();
     driver.start(0);
     loop.exec();
     std::printf("%s: %zu changes in %.1f ms; longest event-loop stall %.1f ms (goal <= 16)\n", name,
-                changes.size(), changesTook / 1e6, longestGap / 1e6);
+                changes.size(), changesTook / 1e6, probe.LongestGap() / 1e6);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -130,18 +131,28 @@ std::vector<KeyboardRecord> SetFeaturesAfter(const ProgramRun& run, int64_t seq)
     return sets;
 }
 
-TEST(ProfileSwitchTest, HeldKeysAndAPlayingMacroEndAndTheNewProfileTakesOver) {
-    ProgramRun run;
-    ASSERT_TRUE(run.WriteDataFile("record.xml", kWorkRecords));
-    ASSERT_TRUE(run.StartSimulator());
-    ASSERT_TRUE(run.StartProgram());
+// Starts the program on the work profile's assignments, with a "Game" profile beside it that
+// re-maps F5 to D; returns the Game profile's folder, or nothing when the start failed.
+std::optional<fs::path> StartBesideAGameProfile(ProgramRun& run) {
+    if (!run.WriteDataFile("record.xml", kWorkRecords) || !run.StartSimulator() ||
+        !run.StartProgram()) {
+        return std::nullopt;
+    }
     // Start-up done: version query, both lighting reports and the delayed one.
-    ASSERT_TRUE(WaitFor([&] { return SetFeaturesAfter(run, 0).size() >= 4; }))
-        << run.ProgramErrors();
-
+    if (!WaitFor([&] { return SetFeaturesAfter(run, 0).size() >= 4; })) {
+        return std::nullopt;
+    }
     const fs::path game = fs::path(run.DataFolder()) / "profiles" / "Game";
     fs::create_directories(game);
     std::ofstream(game / "record.xml") << kGameRecords;
+    return game;
+}
+
+TEST(ProfileSwitchTest, HeldKeysAndAPlayingMacroEndAndTheNewProfileTakesOver) {
+    ProgramRun run;
+    const auto gameFolder = StartBesideAGameProfile(run);
+    ASSERT_TRUE(gameFolder) << run.ProgramErrors();
+    const fs::path& game = *gameFolder;
     std::ofstream(game / "ledeffect.xml")
         << Selecting(ReadFile(fs::path(run.DataFolder()) / "ledeffect.xml"), 3);
     std::ofstream(game / "sidemodel.xml")
@@ -185,14 +196,9 @@ TEST(ProfileSwitchTest, HeldKeysAndAPlayingMacroEndAndTheNewProfileTakesOver) {
 // re-mapped key held before it.
 TEST(ProfileSwitchTest, MacroStartedDuringTheSwitchEndsWithIt) {
     ProgramRun run;
-    ASSERT_TRUE(run.WriteDataFile("record.xml", kWorkRecords));
-    ASSERT_TRUE(run.StartSimulator());
-    ASSERT_TRUE(run.StartProgram());
-    ASSERT_TRUE(WaitFor([&] { return SetFeaturesAfter(run, 0).size() >= 4; }))
-        << run.ProgramErrors();
-    const fs::path game = fs::path(run.DataFolder()) / "profiles" / "Game";
-    fs::create_directories(game);
-    std::ofstream(game / "record.xml") << kGameRecords;
+    const auto gameFolder = StartBesideAGameProfile(run);
+    ASSERT_TRUE(gameFolder) << run.ProgramErrors();
+    const fs::path& game = *gameFolder;
     std::ofstream(game / "macro.xml") << LargeLibrary();
 
     ASSERT_TRUE(run.Control("press F5"));
