@@ -15,14 +15,23 @@
 # The program ends when its keyboard leaves (as it is made to): after each unplug it must
 # have ended by itself with code 1, holding nothing, and it is started again once the keyboard
 # is back, as a user would.
-# Usage: scripts/soak.sh [MINUTES]
+# With --plot PNG, the program's and the simulator's resident memory and open descriptors are
+# also kept every minute (PNG with .csv in place of .png) and drawn into PNG at the end.
+# Usage: scripts/soak.sh [--plot PNG] [MINUTES]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+plot=
+if [ "${1:-}" = --plot ]; then
+    plot=$(realpath -m "$2")
+    shift 2
+fi
 minutes=${1:-60}
 bin=$PWD/build/bin
 
 . scripts/packages.sh
 install_packages python3 xvfb xdotool
+[ -z "$plot" ] || install_packages --no-install-recommends gnuplot-nox
+samples=${plot%.png}.csv
 [ -x "$bin/vhidsim" ] || scripts/setup.sh build
 
 work=$(mktemp -d /tmp/vhk-soak.XXXXXX)
@@ -321,6 +330,13 @@ overload() {
 rss_of() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 fds_of() { ls "/proc/$1/fd" | wc -l; }
 
+sample() {  # sample MINUTE: one line of the --plot figures
+    [ -s "$samples" ] || echo "minute,program_rss_kb,program_fds,simulator_rss_kb,simulator_fds" \
+        >"$samples"
+    echo "$1,$(rss_of "$app_pid"),$(fds_of "$app_pid"),$(rss_of "$sim_pid"),$(fds_of "$sim_pid")" \
+        >>"$samples"
+}
+
 check() {
     release_held
     sleep 0.5
@@ -357,6 +373,7 @@ for minute in $(seq "$minutes"); do
     : "${first_rss:=$rss}" "${first_fds:=$fds}"
     echo "minute $minute: rss ${rss} kB (first ${first_rss}), fds $fds (first $first_fds)," \
         "no key held, $resets factory reset(s), $overloads overload(s)"
+    [ -z "$plot" ] || sample "$minute"
     if ((rss > first_rss + first_rss / 4 + 4096)) || ((fds > first_fds + 4)); then
         echo "soak: memory or descriptors grow" >&2
         exit 1
@@ -372,5 +389,6 @@ for minute in $(seq "$minutes"); do
 done
 ctl tap A >/dev/null
 check
+[ -z "$plot" ] || scripts/soak-plot.sh "$samples" "$plot"
 echo "soak: $minutes minute(s) passed; the program was started $starts time(s)," \
     "$resets factory reset(s) given from its window, $overloads overload(s)"
