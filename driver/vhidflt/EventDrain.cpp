@@ -8,7 +8,7 @@ namespace vhidflt {
 namespace {
 
 bool EndsFrame(const std::vector<input_event>& events) {
-    return events.back().type == EV_SYN && events.back().code == SYN_REPORT;
+    return !events.empty() && events.back().type == EV_SYN && events.back().code == SYN_REPORT;
 }
 
 // The changes after SYN_DROPPED (already in `events`), to the end of libevdev's list.
@@ -24,28 +24,28 @@ int TakeSyncEvents(const NextEvent& next, std::vector<input_event>& events) {
     return status;
 }
 
+bool NodeGone(int status) {
+    return status < 0 && status != -EAGAIN && status != -EINTR;
+}
+
 }  // namespace
 
-bool DrainEvents(const NextEvent& next, std::vector<input_event>& events) {
+FrameRead ReadFrame(const NextEvent& next, std::vector<input_event>& events) {
     input_event event{};
-    for (;;) {
-        int status = next(LIBEVDEV_READ_FLAG_NORMAL, event);
-        if (status == LIBEVDEV_READ_STATUS_SUCCESS || status == LIBEVDEV_READ_STATUS_SYNC) {
-            events.push_back(event);
+    int status = next(LIBEVDEV_READ_FLAG_NORMAL, event);
+    while (status == LIBEVDEV_READ_STATUS_SUCCESS) {
+        events.push_back(event);
+        if (EndsFrame(events)) {
+            return FrameRead::Frame;
         }
-        if (status == LIBEVDEV_READ_STATUS_SYNC) {
-            status = TakeSyncEvents(next, events);
-            if (status == -EAGAIN) {
-                continue;  // the list is done; the events after it follow as usual
-            }
-        }
-        if (status == -EAGAIN || status == -EINTR) {
-            return true;  // all there is; a hang-up shows at the next poll
-        }
-        if (status < 0) {
-            return false;
-        }
+        status = next(LIBEVDEV_READ_FLAG_NORMAL, event);
     }
+    if (status == LIBEVDEV_READ_STATUS_SYNC) {
+        events.push_back(event);
+        // Once the list is done, the events after it follow as usual.
+        return NodeGone(TakeSyncEvents(next, events)) ? FrameRead::Gone : FrameRead::Frame;
+    }
+    return NodeGone(status) ? FrameRead::Gone : FrameRead::Empty;
 }
 
 }  // namespace vhidflt

@@ -156,21 +156,28 @@ UinputMirror* FilterDaemon::MirrorFor(const EvdevSource& evdev) {
     return mirrors_.emplace(identity, std::move(mirror)).first->second.get();
 }
 
-// Called only while the source is watched, so `source` is alive. The frame goes to the system
-// before anything is spent on the clients: their reports and answers wait until it is out.
+// Called only while the source is watched, so `source` is alive. Frame by frame: each goes to
+// the system before anything is spent on the clients, and the clients have their reports and
+// answers before the read that finds the node empty.
 void FilterDaemon::OnSourceReadable(Source& source) {
-    events_.clear();
-    const bool alive = source.evdev.Read(events_);
-    if (source.grabbed) {
-        server_.HoldAnswers();
-        for (const input_event& event : events_) {
-            source.filter->OnEvent(event.type, event.code, event.value);
+    FrameRead read;
+    do {
+        events_.clear();
+        read = source.evdev.Read(events_);
+        if (source.grabbed) {
+            server_.HoldAnswers();
+            for (const input_event& event : events_) {
+                source.filter->OnEvent(event.type, event.code, event.value);
+            }
+            server_.ReleaseAnswers();
         }
-        server_.ReleaseAnswers();
-    } else {
-        TryGrab(source);  // the system had these; maybe the last key just came up
+    } while (read == FrameRead::Frame);
+    if (!source.grabbed) {
+        // The system had all these; maybe the last key just came up. Not before they are all
+        // read: a frame read after the grab would reach the system twice.
+        TryGrab(source);
     }
-    if (!alive) {
+    if (read == FrameRead::Gone) {
         Remove(std::string(source.evdev.path()));  // a copy: Remove destroys the source
     }
 }

@@ -22,7 +22,7 @@ public:
 // unless the logic withholds it. Key repeats are dropped: the pass-through device repeats by
 // itself, and only keys it was given. Other events (pointer motion, say) pass as they are.
 // When the kernel dropped events, SYN_DROPPED is followed by the changes the lost events made
-// (libevdev's list, see DrainEvents) up to a SYN_REPORT: of those, every key that came up
+// (libevdev's list, see ReadFrame) up to a SYN_REPORT: of those, every key that came up
 // comes up here too, so that no lost release leaves a key down in the system or in a client.
 class PassThroughFilter {
 public:
