@@ -1,6 +1,8 @@
 // List views with adapters: reused row windows, row indices in user data, selection and the
 // column header's sort flags.
+#include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "KitFixture.h"
 #include "TestMain.h"
@@ -47,7 +49,8 @@ private:
 class ColumnsAdapter : public kit::SMcAdapterBase {
 public:
     bool accept = true;
-    int GetCount() override { return 2; }
+    int rows = 2;
+    int GetCount() override { return rows; }
     void GetView(int, kit::SItemPanel& row, const pugi::xml_node& itemTemplate) override {
         if (!row.HasChildControls()) {
             row.CreateChildren(itemTemplate);
@@ -68,6 +71,37 @@ public:
         return accept;
     }
 };
+
+// The first row shown, and how far the list has scrolled in pixels.
+template <typename List>
+kit::SItemPanel* FirstShownRow(const List& list) {
+    for (int row = 0; row < list.GetAdapter()->GetCount(); ++row) {
+        if (kit::SItemPanel* window = list.GetRowWindow(row)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+template <typename List>
+int ScrolledPixels(const List& list) {
+    const kit::SItemPanel* first = FirstShownRow(list);
+    return first->Row() * list.ItemHeight() - first->y();
+}
+
+// A wheel event as the window system delivers it: to the widget under the pointer, and on to
+// its parents until one takes it (Qt carries only the window system's own wheel events up).
+void Wheel(QWidget& under, QPoint pixels, QPoint angle) {
+    QPointF at(5, 5);
+    const QPointF global = under.mapToGlobal(at);
+    for (QWidget* widget = &under; widget; widget = widget->parentWidget()) {
+        QWheelEvent here(at, global, pixels, angle, Qt::NoButton, Qt::NoModifier, Qt::ScrollUpdate,
+                         false);
+        if (QApplication::sendEvent(widget, &here) && here.isAccepted()) {
+            return;
+        }
+        at += widget->pos();
+    }
+}
 
 std::vector<std::wstring> Names(int count) {
     std::vector<std::wstring> names;
@@ -176,6 +210,53 @@ private slots:
         const kit::Control* cell = columns->GetRowWindow(0)->FindChildByName(L"col2");
         QCOMPARE(cell->Widget().geometry().left(), header->ItemRect(1).left());
         QCOMPARE(cell->Widget().geometry().width(), header->ItemRect(1).width());
+    }
+
+    // A wheel notch scrolls one row; a touchpad's small angles add up to the same, and its pixel
+    // distances scroll by as many pixels, in the list and in the multi-column list alike.
+    void wheelAndTouchpadScrollEveryList_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("pixels");
+        QTest::addColumn<QPoint>("angle");
+        QTest::addColumn<int>("events");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("extraPixels");
+        for (const char* name : {"macro_group", "key_info"}) {
+            QTest::addRow("%s notch", name) << name << QPoint() << QPoint(0, -120) << 1 << 1 << 0;
+            QTest::addRow("%s small angles", name)
+                << name << QPoint() << QPoint(0, -15) << 8 << 1 << 0;
+            QTest::addRow("%s tiny angles", name)
+                << name << QPoint() << QPoint(0, -1) << 240 << 2 << 0;
+            QTest::addRow("%s pixels", name)
+                << name << QPoint(0, -7) << QPoint(0, -7) << 3 << 0 << 21;
+            QTest::addRow("%s pixels only", name)
+                << name << QPoint(0, -5) << QPoint() << 2 << 0 << 10;
+        }
+    }
+    void wheelAndTouchpadScrollEveryList() {
+        QFETCH(QString, name);
+        QFETCH(QPoint, pixels);
+        QFETCH(QPoint, angle);
+        QFETCH(int, events);
+        QFETCH(int, rows);
+        QFETCH(int, extraPixels);
+        const auto scroll = [&](auto& list) {
+            QCOMPARE(ScrolledPixels(list), 0);
+            for (int i = 0; i < events; ++i) {
+                // The pointer is over a row.
+                Wheel(*FirstShownRow(list), pixels, angle);
+            }
+            QCOMPARE(ScrolledPixels(list), rows * list.ItemHeight() + extraPixels);
+        };
+        if (name == "key_info") {
+            auto* columns = host_->FindChildByName2<kit::SMCListView>(L"key_info");
+            auto adapter = std::make_shared<ColumnsAdapter>();
+            adapter->rows = 50;
+            columns->SetAdapter(adapter);
+            scroll(*columns);
+        } else {
+            scroll(*list_);
+        }
     }
 
 private:

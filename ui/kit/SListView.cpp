@@ -228,7 +228,7 @@ void SListView::resizeEvent(QResizeEvent*) {
 }
 
 void SListView::wheelEvent(QWheelEvent* event) {
-    scroll_->setValue(scroll_->value() - event->angleDelta().y() / 120 * itemHeight_);
+    scroll_->setValue(scroll_->value() - wheel_.Pixels(*event, itemHeight_));
     event->accept();
 }
 

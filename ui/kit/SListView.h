@@ -8,6 +8,7 @@
 
 #include "ui/kit/ListAdapter.h"
 #include "ui/kit/SWindow.h"
+#include "ui/kit/WheelScroll.h"
 
 class QScrollBar;
 
@@ -102,6 +103,7 @@ private:
     int selection_ = -1;
     int itemHeight_ = 24;
     QColor selectedColor_;
+    WheelScroll wheel_;
 };
 
 }  // namespace kit
