@@ -195,7 +195,8 @@ private slots:
         columns->SetAdapter(adapter);
         kit::SHeaderCtrl* header = columns->GetHeaderCtrl();
         const auto click = [header](int column) {
-            QTest::mouseClick(header, Qt::LeftButton, {}, header->ItemRect(column).center());
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              header->ItemRect(column).center());
         };
         using kit::SortFlag;
         click(0);
