@@ -1,5 +1,6 @@
 // List views with adapters: reused row windows, row indices in user data, selection and the
-// column header's sort flags.
+// column header's sort flags, the keys and what screen readers see.
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QWheelEvent>
@@ -258,6 +259,90 @@ private slots:
         } else {
             scroll(*list_);
         }
+    }
+
+    // Qt's item views give the lists their keys: each chooses a row as a click on it does (the
+    // selection change event) and scrolls it into view, in the list and the multi-column list.
+    void keysChooseRows_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("lowest");
+        QTest::addColumn<int>("highest");
+        for (const char* name : {"macro_group", "key_info"}) {
+            QTest::addRow("%s Down", name) << name << int(Qt::Key_Down) << 5 << 6 << 6;
+            QTest::addRow("%s Up", name) << name << int(Qt::Key_Up) << 5 << 4 << 4;
+            QTest::addRow("%s End", name) << name << int(Qt::Key_End) << 0 << 49 << 49;
+            QTest::addRow("%s Home", name) << name << int(Qt::Key_Home) << 30 << 0 << 0;
+            // A page is a few rows of these short lists.
+            QTest::addRow("%s Page Down", name) << name << int(Qt::Key_PageDown) << 0 << 3 << 6;
+            QTest::addRow("%s Page Up", name) << name << int(Qt::Key_PageUp) << 49 << 43 << 46;
+        }
+    }
+    void keysChooseRows() {
+        QFETCH(QString, name);
+        QFETCH(int, key);
+        QFETCH(int, from);
+        QFETCH(int, lowest);
+        QFETCH(int, highest);
+        std::vector<kit::Event> events;
+        host_->SetEventHandler([&events](kit::Event& event) {
+            if (event.kind == kit::EventKind::SelectionChange) {
+                events.push_back(event);
+            }
+            return false;
+        });
+        const auto press = [&](auto& list) {
+            list.SetSel(from);
+            list.EnsureVisible(from);
+            list.setFocus();
+            QTest::keyClick(&list, static_cast<Qt::Key>(key));
+            const int row = list.GetSel();
+            QVERIFY2(row >= lowest && row <= highest, qPrintable(QString::number(row)));
+            QVERIFY(list.GetRowWindow(row));
+            QCOMPARE(events.size(), std::size_t{1});
+            QCOMPARE(events[0].newIndex, row);
+        };
+        if (name == "key_info") {
+            auto* columns = host_->FindChildByName2<kit::SMCListView>(L"key_info");
+            auto adapter = std::make_shared<ColumnsAdapter>();
+            adapter->rows = 50;
+            columns->SetAdapter(adapter);
+            press(*columns);
+        } else {
+            press(*list_);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+            QCOMPARE(adapter_->clicks, std::vector<std::intptr_t>{list_->GetSel()});
+        }
+    }
+
+    // Screen readers see a list of the groups and a table of the steps with named columns, each
+    // with the rows' texts and the kit's selection.
+    void screenReadersSeeAListAndATable() {
+        QAccessibleInterface* groups = QAccessible::queryAccessibleInterface(list_);
+        QVERIFY(groups);
+        QCOMPARE(groups->role(), QAccessible::List);
+        QVERIFY(groups->tableInterface());
+        QCOMPARE(groups->tableInterface()->rowCount(), 50);
+        QCOMPARE(groups->child(1)->text(QAccessible::Name), QString("name 1"));
+        list_->SetSel(2);
+        QCOMPARE(groups->tableInterface()->selectedRows(), QList<int>{2});
+
+        auto* columns = host_->FindChildByName2<kit::SMCListView>(L"key_info");
+        columns->SetAdapter(std::make_shared<ColumnsAdapter>());
+        QAccessibleInterface* steps = QAccessible::queryAccessibleInterface(columns);
+        QVERIFY(steps);
+        QVERIFY(steps->role() == QAccessible::Tree || steps->role() == QAccessible::Table);
+        QAccessibleTableInterface* table = steps->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->columnCount(), 2);
+        QCOMPARE(table->columnDescription(0), QString("Code"));
+        QCOMPARE(table->columnDescription(1), QString("Delay"));
+        columns->SetSel(1);
+        QCOMPARE(table->selectedRows(), QList<int>{1});
     }
 
 private:
