@@ -1,18 +1,33 @@
 #include "ui/kit/SHeaderCtrl.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
 
 #include <algorithm>
 
+#include "ui/kit/AdapterModel.h"
 #include "ui/kit/Text.h"
 
 namespace kit {
 
-SHeaderCtrl::SHeaderCtrl(QWidget* parent) : QWidget(parent), Control(static_cast<QWidget&>(*this)) {
+SHeaderCtrl::SHeaderCtrl(QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent), Control(static_cast<QWidget&>(*this)) {
     AddClassTag(kTag);
     PaletteFollowsLook();
+    setSectionResizeMode(QHeaderView::Fixed);
+    setMinimumSectionSize(0);
+    setMaximumSectionSize(kMaxItemWidth);
+    setStretchLastSection(false);
+    setSectionsMovable(false);
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    // Behind and beyond the sections shows what is behind the header.
+    viewport()->setAutoFillBackground(false);
+    connect(this, &QHeaderView::sectionClicked, this, [this](int column) {
+        if (clicked_ && column < GetItemCount()) {
+            clicked_(column);
+        }
+    });
 }
 
 void SHeaderCtrl::LoadItems(const pugi::xml_node& header) {
@@ -22,20 +37,14 @@ void SHeaderCtrl::LoadItems(const pugi::xml_node& header) {
         const int width = std::clamp(item.attribute("width").as_int(80), 0, kMaxItemWidth);
         items_.push_back({source, ToQString(Translate(source)), width, SortFlag::None});
     }
-    update();
+    ShowItems();
 }
 
 QRect SHeaderCtrl::ItemRect(int index) const {
-    int left = 0;
-    for (int i = 0; i < GetItemCount(); ++i) {
-        const int width = items_[static_cast<size_t>(i)].width;
-        if (i == index) {
-            return {left, 0, width, height()};
-        }
-        // Widths are clamped, so this sum stops at Qt's largest widget size and never wraps.
-        left = std::min(left + width, QWIDGETSIZE_MAX);
+    if (index < 0 || index >= GetItemCount() || index >= count()) {
+        return {};
     }
-    return {};
+    return {sectionViewportPosition(index), 0, sectionSize(index), height()};
 }
 
 std::vector<SortFlag> SHeaderCtrl::GetSortFlags() const {
@@ -50,18 +59,55 @@ void SHeaderCtrl::SetSortFlags(const std::vector<SortFlag>& flags) {
     for (std::size_t i = 0; i < items_.size() && i < flags.size(); ++i) {
         items_[i].sort = flags[i];
     }
-    update();
+    viewport()->update();
 }
 
 void SHeaderCtrl::Retranslate() {
     for (auto& item : items_) {
         item.text = ToQString(Translate(item.source));
     }
-    update();
+    ShowItems();
+}
+
+QSize SHeaderCtrl::sizeHint() const {
+    QSize hint = QHeaderView::sizeHint();
+    if (minimumHeight() == maximumHeight()) {
+        hint.setHeight(minimumHeight());
+    }
+    return hint;
+}
+
+void SHeaderCtrl::reset() {
+    QHeaderView::reset();
+    ResizeSections();
+}
+
+void SHeaderCtrl::ShowItems() {
+    std::vector<QString> titles;
+    for (const auto& item : items_) {
+        titles.push_back(item.text);
+    }
+    // A list's header shows the list's model; a header on its own gets one of its own.
+    if (!Columns()) {
+        setModel(new AdapterModel(this));
+    }
+    Columns()->SetColumns(std::move(titles));
+    ResizeSections();
+    viewport()->update();
+}
+
+void SHeaderCtrl::ResizeSections() {
+    for (int i = 0; i < GetItemCount() && i < count(); ++i) {
+        resizeSection(i, items_[static_cast<std::size_t>(i)].width);
+    }
+}
+
+AdapterModel* SHeaderCtrl::Columns() const {
+    return dynamic_cast<AdapterModel*>(model());
 }
 
 void SHeaderCtrl::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+    QPainter painter(viewport());
     for (int i = 0; i < GetItemCount(); ++i) {
         const Item& item = items_[static_cast<size_t>(i)];
         QStyleOptionHeader option;
@@ -78,18 +124,6 @@ void SHeaderCtrl::paintEvent(QPaintEvent*) {
                                : item.sort == SortFlag::Descending ? QStyleOptionHeader::SortDown
                                                                    : QStyleOptionHeader::None;
         style()->drawControl(QStyle::CE_Header, &option, &painter, this);
-    }
-}
-
-void SHeaderCtrl::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !clicked_) {
-        return;
-    }
-    for (int i = 0; i < GetItemCount(); ++i) {
-        if (ItemRect(i).contains(event->position().toPoint())) {
-            clicked_(i);
-            return;
-        }
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QHeaderView>
 
 #include <functional>
 #include <vector>
@@ -10,9 +10,12 @@
 
 namespace kit {
 
+class AdapterModel;
+
 // The column header of a multi-column list ("header"): <item width="80">Code</item> per
-// column. Each column shows its sort flag; a click reports the column.
-class SHeaderCtrl : public QWidget, public Control {
+// column, on a Qt header view whose sections are the items (a screen reader's column names).
+// Each column shows its sort flag; a click reports the column.
+class SHeaderCtrl : public QHeaderView, public Control {
 public:
     static constexpr const wchar_t* kTag = L"header";
     // An item's "width" is kept within 0..kMaxItemWidth pixels.
@@ -28,9 +31,13 @@ public:
     void SetClickHandler(std::function<void(int column)> handler) { clicked_ = std::move(handler); }
     void Retranslate() override;
 
+    // A header given a fixed height (its list's "headerHeight") asks for just that.
+    QSize sizeHint() const override;
+    // The sections come back after the model's reset, with the items' widths.
+    void reset() override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     struct Item {
@@ -39,6 +46,11 @@ private:
         int width;
         SortFlag sort;
     };
+    // The items' titles to the model and their widths to the sections.
+    void ShowItems();
+    void ResizeSections();
+    AdapterModel* Columns() const;
+
     std::vector<Item> items_;
     std::function<void(int)> clicked_;
 };

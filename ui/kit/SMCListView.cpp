@@ -3,19 +3,37 @@
 #include "ui/kit/Text.h"
 
 namespace kit {
+namespace {
 
-SMCListView::SMCListView(QWidget* parent) : SListView(parent), header_(new SHeaderCtrl(this)) {
+constexpr int kDefaultHeaderHeight = 24;
+
+}  // namespace
+
+SMCListView::SMCListView(QWidget* parent)
+    : ListViewBase<QTreeView>(parent), header_(new SHeaderCtrl(this)) {
+    // Still a list view to the layout's class test.
+    AddClassTag(SListView::kTag);
     AddClassTag(kTag);
+    setHeader(header_);
+    // Taking the header made it unclickable, as for a view that does not sort.
+    header_->setSectionsClickable(true);
+    header_->setFixedHeight(kDefaultHeaderHeight);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setIndentation(0);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
     header_->SetClickHandler([this](int column) { OnHeaderClicked(column); });
 }
 
 bool SMCListView::SetAttribute(std::wstring_view name, std::wstring_view value) {
     if (IEquals(name, L"headerHeight")) {
         const auto height = ParseInt(value);
-        headerHeight_ = std::max(0, height.value_or(headerHeight_));
+        header_->setFixedHeight(std::max(0, height.value_or(header_->minimumHeight())));
+        updateGeometries();
         return height.has_value();
     }
-    return SListView::SetAttribute(name, value);
+    return ListViewBase<QTreeView>::SetAttribute(name, value);
 }
 
 void SMCListView::InitChildFromXml(const pugi::xml_node& child) {
@@ -42,9 +60,11 @@ void SMCListView::OnRowFilled(SItemPanel& row) {
     }
 }
 
-void SMCListView::resizeEvent(QResizeEvent* event) {
-    header_->setGeometry(0, 0, width(), headerHeight_);
-    SListView::resizeEvent(event);
+QString SMCListView::CellText(const SItemPanel& window, int column) const {
+    const SMcAdapterBase* adapter = McAdapter();
+    const Control* cell =
+        adapter ? window.FindChildByName(adapter->GetColumnName(column)) : nullptr;
+    return cell ? TextsWithin(cell->Widget()) : QString();
 }
 
 void SMCListView::OnHeaderClicked(int column) {

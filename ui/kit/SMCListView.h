@@ -1,17 +1,20 @@
 #pragma once
 
-#include <memory>
+#include <QTreeView>
 
+#include "ui/kit/ListViewBase.h"
 #include "ui/kit/SHeaderCtrl.h"
 #include "ui/kit/SListView.h"
 
 namespace kit {
 
 // Multi-column list view ("mclistview"): a list view with a column header (child "header",
-// whose attributes are the header's look; attribute "headerHeight"). Each row window's child named
-// after a column by the adapter is placed under that column; a header click asks the adapter to
-// sort and, when it accepts, shows its new sort flags.
-class SMCListView : public SListView {
+// whose attributes are the header's look; attribute "headerHeight"), on a Qt tree view without
+// branches, so that its rows are chosen whole and screen readers get a table with named
+// columns. Each row window's child named after a column by the adapter is placed under that
+// column; a header click asks the adapter to sort and, when it accepts, shows its new sort
+// flags.
+class SMCListView : public ListViewBase<QTreeView> {
 public:
     static constexpr const wchar_t* kTag = L"mclistview";
 
@@ -22,10 +25,9 @@ public:
     bool SetAttribute(std::wstring_view name, std::wstring_view value) override;
 
 protected:
-    int HeaderHeight() const override { return headerHeight_; }
     void InitChildFromXml(const pugi::xml_node& child) override;
     void OnRowFilled(SItemPanel& row) override;
-    void resizeEvent(QResizeEvent* event) override;
+    QString CellText(const SItemPanel& window, int column) const override;
 
 private:
     void OnHeaderClicked(int column);
@@ -33,7 +35,6 @@ private:
     SMcAdapterBase* McAdapter() const { return dynamic_cast<SMcAdapterBase*>(GetAdapter()); }
 
     SHeaderCtrl* header_;
-    int headerHeight_ = 24;
 };
 
 }  // namespace kit

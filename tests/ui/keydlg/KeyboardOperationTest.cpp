@@ -10,6 +10,7 @@
 #include "ui/controls/STabCtrl2.h"
 #include "ui/kit/SCheckBox.h"
 #include "ui/kit/SListView.h"
+#include "ui/kit/SMCListView.h"
 
 class KeyboardOperationTest : public QObject {
     Q_OBJECT
@@ -68,7 +69,7 @@ private slots:
         QCOMPARE(harness_->Find<kit::SListView>(L"macro_group")->GetSel(), 1);
         QCOMPARE(harness_->library.group, 1);
         // The steps of the chosen group are shown, as after a click on its row.
-        QCOMPARE(harness_->Find<kit::SListView>(L"key_info")->GetAdapter()->GetCount(), 1);
+        QCOMPARE(harness_->Find<kit::SMCListView>(L"key_info")->GetAdapter()->GetCount(), 1);
     }
 
     void spaceEnterAndArrowsWorkTheButtons() {

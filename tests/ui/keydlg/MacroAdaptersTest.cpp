@@ -108,7 +108,8 @@ private slots:
         kit::SHeaderCtrl* header = steps_->GetHeaderCtrl();
         const auto before = harness_->library.GetGroup(0)->steps;
         const auto clickColumn = [&](int column) {
-            QTest::mouseClick(header, Qt::LeftButton, {}, header->ItemRect(column).center());
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              header->ItemRect(column).center());
         };
         clickColumn(1);
         QCOMPARE(header->GetSortFlags(), (std::vector{SortFlag::None, SortFlag::Ascending,

@@ -280,7 +280,7 @@ private slots:
         for (int column = 0; column < header->GetItemCount(); ++column) {
             const QRect section = header->ItemRect(column);
             const int before = Ink(header->grab(section).toImage());
-            QTest::mouseClick(header, Qt::LeftButton, {}, section.center());
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, section.center());
             QVERIFY(header->GetSortFlags()[column] != kit::SortFlag::None);
             const int after = Ink(header->grab(section).toImage());
             // The title alone, and the title beside the indicator.
