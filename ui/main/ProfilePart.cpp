@@ -210,8 +210,7 @@ void ProfilePart::ShowMenu() {
     }
     LabelWindowClassesEntry(menu.Menu(), kCommandWindowClasses,
                             follower_ ? &followedDesktop_ : nullptr);
-    const QWidget& widget = button->Widget();
-    menu.Popup(widget.mapToGlobal(QPoint(0, widget.height())), context_.window);
+    menu.PopupAt(button->Widget(), context_.window);
 }
 
 void ProfilePart::AddTrayEntries(QMenu& menu) const {
