@@ -151,7 +151,7 @@ check_dialog() {
     until_true 10 no_window "$pid" "$title" || fail "Escape did not close the $what"
 }
 check_dialog "key function dialog" '^Key function' 72 128 760 520
-check_dialog "message box" '^Warning$' 1074 702 400 184
+check_dialog "message box" '^Warning$' 1074 662 400 184
 
 # 4. No tray: minimising iconifies the window (it does not vanish), and a second start
 # brings it back.
