@@ -20,7 +20,7 @@ protected:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TracedWindow window;
-    window.resize(1200, 720);
+    window.resize(1200, 680);
     window.show();
     return QApplication::exec();
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -38,8 +39,40 @@
 #include "ui/kit/SSliderBar.h"
 #include "ui/main/CMainDlg.h"
 #include "ui/main/MainPanels.h"
+#include "ui/main/ProfilePart.h"
 
 namespace {
+
+// Saves the screen around the next menu or dialog that `open` shows, once the X server has
+// drawn it, and closes it; false when none showed or the picture was not saved.
+bool PictureOfNextPopup(const QString& path, const std::function<void()>& open) {
+    bool saved = false;
+    const QWidget* last = nullptr;
+    int shownFor = 0;  // ticks: the X server draws a window after it maps
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* shown = QApplication::activePopupWidget();
+        if (!shown && QApplication::activeModalWidget() &&
+            !kit::Control::From(QApplication::activeModalWidget())) {
+            shown = QApplication::activeModalWidget();
+        }
+        shownFor = shown == last ? shownFor + 1 : 0;
+        last = shown;
+        if (!shown || !shown->isVisible() || shownFor < 6) {
+            return;
+        }
+        timer.stop();
+        const QRect area = shown->frameGeometry().adjusted(-12, -12, 12, 12);
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        const qreal ratio = screen.devicePixelRatio();
+        const QRect pixels(area.topLeft() * ratio, area.size() * ratio);
+        saved = screen.copy(pixels).save(path);
+        shown->close();
+    });
+    timer.start(50);
+    open();
+    return QTest::qWaitFor([&] { return !timer.isActive(); }, 20000) && saved;
+}
 
 using blackbox::KeyboardRecord;
 
@@ -587,12 +620,56 @@ private slots:
             const int left = run.window->width() - 560;
             const QRect area(left, 0, menu->geometry().right() + 9 - left, 260);
             const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-            saved = screen.copy(area).save(QString("%1/profile-menu.png").arg(folder));
+            const qreal ratio = screen.devicePixelRatio();
+            const QRect pixels(area.topLeft() * ratio, area.size() * ratio);
+            saved = screen.copy(pixels).save(QString("%1/profile-menu.png").arg(folder));
             menu->close();
         });
         timer->start(50);
         run.window->FindChildByName2<kit::SButton>(L"btn_profile_menu")->click();
         QVERIFY(saved);
+    }
+
+    // Pictures of the menus and dialogs in the program's look for the documentation, when asked
+    // for: the "more" menu, the rename dialog, and in Chinese the file dialog of the macro
+    // groups' import.
+    void menuAndDialogPictures() {
+        const char* folder = std::getenv("VHK_SCREENSHOT_DIR");
+        if (!folder) {
+            QSKIP("VHK_SCREENSHOT_DIR not set");
+        }
+        WindowRun run;
+        QVERIFY(run.Started());
+        run.window->move(0, 0);
+        run.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(run.window.get()));
+        const QString path = QString("%1/look-%2.png").arg(folder);
+        QVERIFY(PictureOfNextPopup(path.arg("more-menu"), [&] {
+            run.window->FindChildByName2<kit::SButton>(L"btn_more")->click();
+        }));
+        bool ticked = false;
+        WindowRun::ChooseInNextMenu(ProfilePart::kCommandRename, ticked);
+        QVERIFY(PictureOfNextPopup(path.arg("rename"), [&] {
+            run.window->FindChildByName2<kit::SButton>(L"btn_profile_menu")->click();
+        }));
+        QVERIFY(run.window->SwitchLanguage(Language::Chinese));
+        bool filePicture = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            auto* import =
+                dialog ? kit::Control::From(dialog)->FindChildByName2<kit::SButton>(L"groupImport")
+                       : nullptr;
+            if (import) {
+                filePicture =
+                    PictureOfNextPopup(path.arg("file-dialog-cn"), [import] { import->click(); });
+            }
+            if (auto* keyDialog = dynamic_cast<kit::SHostDialog*>(dialog)) {
+                keyDialog->EndDialog(kit::SHostDialog::kCancel);
+            }
+        });
+        run.window->OnCoordButtonClick(4, L"A", 1, 0, 0, 0);
+        QVERIFY(filePicture);
+        QVERIFY(run.window->SwitchLanguage(Language::English));
     }
 
     // Pictures of the four effect pages for the documentation, when asked for.

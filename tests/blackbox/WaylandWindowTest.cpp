@@ -5,6 +5,8 @@
 // VHK_SCREENSHOT_DIR set, one of the screen is saved there (wayland-weston.png).
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -13,12 +15,15 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "TestMain.h"
 #include "WindowRun.h"
 #include "ui/kit/SButton.h"
 #include "ui/main/InstanceMark.h"
+#include "ui/main/ProfilePart.h"
 
 namespace {
 
@@ -76,6 +81,55 @@ bool Xdotool(const QStringList& arguments) {
            xdotool.exitCode() == 0;
 }
 
+// Presses the caption at `grip` (on the screen) and drags it by `by`, in six steps.
+bool DragCaption(const QPoint& grip, const QPoint& by) {
+    QStringList drag = {"mousemove",
+                        QString::number(grip.x()),
+                        QString::number(grip.y()),
+                        "sleep",
+                        "0.3",
+                        "mousedown",
+                        "1"};
+    for (int i = 1; i <= 6; ++i) {
+        drag << "sleep"
+             << "0.1"
+             << "mousemove" << QString::number(grip.x() + by.x() * i / 6)
+             << QString::number(grip.y() + by.y() * i / 6);
+    }
+    drag << "sleep"
+         << "0.3"
+         << "mouseup"
+         << "1";
+    return Xdotool(drag);
+}
+
+// Runs `look` on the next modal window once the compositor shows it.
+void WhenNextModalShows(std::function<void(QWidget&)> look) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, look = std::move(look)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->windowHandle() || !modal->windowHandle()->isExposed()) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        look(*modal);
+    });
+    timer->start(50);
+}
+
+// Where `widget`'s picture lies whole on the screen, waited for a while; nothing when it does
+// not.
+std::optional<QPoint> WaitOnScreen(QWidget& widget) {
+    std::optional<QPoint> at;
+    const auto found = [&] {
+        const QImage screen = Screenshot();
+        at = screen.isNull() ? std::nullopt : FindOnScreen(screen, widget.grab().toImage());
+        return at.has_value();
+    };
+    return QTest::qWaitFor(found, 5000) ? at : std::nullopt;
+}
+
 }  // namespace
 
 class WaylandWindowTest : public QObject {
@@ -116,25 +170,7 @@ private slots:
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const QPoint middle = screen.center() - QRect(*before, run_->window->size()).center();
         const QPoint step(middle.x() < 0 ? -10 : 10, middle.y() < 0 ? -5 : 5);
-        const QPoint grip = *before + QPoint(700, 20);
-        QStringList drag = {"mousemove",
-                            QString::number(grip.x()),
-                            QString::number(grip.y()),
-                            "sleep",
-                            "0.3",
-                            "mousedown",
-                            "1"};
-        for (int i = 1; i <= 6; ++i) {
-            drag << "sleep"
-                 << "0.1"
-                 << "mousemove" << QString::number(grip.x() + i * step.x())
-                 << QString::number(grip.y() + i * step.y());
-        }
-        drag << "sleep"
-             << "0.3"
-             << "mouseup"
-             << "1";
-        QVERIFY(Xdotool(drag));
+        QVERIFY(DragCaption(*before + QPoint(700, 20), 6 * step));
         std::optional<QPoint> after;
         QVERIFY2(QTest::qWaitFor(
                      [&] {
@@ -156,6 +192,60 @@ private slots:
         QCOMPARE(ShowMarkedWindows(InstanceName(*run_->app)), 1);
         QVERIFY2(QTest::qWaitFor([&] { return WindowPosition().has_value(); }, 10000),
                  "a second start did not bring the window back");
+    }
+
+    // With the window at the screen's right edge, the menu of the profile button (at the
+    // window's right edge) still lies whole on the screen.
+    void theProfileMenuStaysOnTheScreen() {
+        std::optional<QPoint> before;
+        QVERIFY(QTest::qWaitFor([&] { return (before = WindowPosition()).has_value(); }, 10000));
+        const int screenEnd = QGuiApplication::primaryScreen()->geometry().width();
+        const int toTheEdge = screenEnd - (before->x() + run_->window->width());
+        QVERIFY(DragCaption(*before + QPoint(700, 20), QPoint(toTheEdge, 0)));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const auto at = WindowPosition();
+                         return at && at->x() + run_->window->width() == screenEnd;
+                     },
+                     10000),
+                 "the window did not reach the screen's edge");
+        std::optional<QPoint> menuAt;
+        bool opened = false;
+        auto* timer = new QTimer(run_->window.get());
+        QObject::connect(timer, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed()) {
+                return;
+            }
+            timer->stop();
+            opened = true;
+            menuAt = WaitOnScreen(*menu);
+            menu->close();
+        });
+        timer->start(50);
+        run_->window->FindChildByName2<kit::SButton>(L"btn_profile_menu")->click();
+        QVERIFY(opened);
+        QVERIFY2(menuAt, "the profile menu is not on the screen whole");
+    }
+
+    // The rename dialog has the caption it draws itself and no frame of Qt's around it.
+    void theRenameDialogHasOneCaption() {
+        bool ticked = false;
+        WindowRun::ChooseInNextMenu(ProfilePart::kCommandRename, ticked);
+        std::optional<QMargins> frame;
+        bool titled = false;
+        WhenNextModalShows([&](QWidget& dialog) {
+            frame = dialog.windowHandle()->frameMargins();
+            const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+            titled = std::any_of(labels.begin(), labels.end(), [&dialog](const QLabel* label) {
+                return label->text() == dialog.windowTitle();
+            });
+            dialog.close();
+        });
+        run_->window->FindChildByName2<kit::SButton>(L"btn_profile_menu")->click();
+        QVERIFY(frame);
+        QCOMPARE(*frame, QMargins());
+        QVERIFY(titled);
     }
 
 private:

@@ -119,7 +119,7 @@ pids+=($pid)
 main=$(wait_window "$pid" '^vhidkey$')
 [ -n "$main" ] || { fail "the main window did not show"; keep_logs=1; exit 1; }
 until_true 10 grep -q "vhidkey: running" "$work/app.log"
-check_window "the main window" "$main" 1200 720
+check_window "the main window" "$main" 1200 680
 read -r x0 y0 _ _ <<<"$(geometry "$main")"
 xdotool mousemove $((x0 + 700)) $((y0 + 20)) sleep 0.1 mousedown 1
 for step in 1 2 3 4 5 6; do
@@ -151,7 +151,7 @@ check_dialog() {
     until_true 10 no_window "$pid" "$title" || fail "Escape did not close the $what"
 }
 check_dialog "key function dialog" '^Key function' 72 128 760 520
-check_dialog "message box" '^Warning$' 1074 702 400 184
+check_dialog "message box" '^Warning$' 1074 662 400 184
 
 # 4. No tray: minimising iconifies the window (it does not vanish), and a second start
 # brings it back.

@@ -1,6 +1,7 @@
 // The three layouts and the two menus built through the kit: they build without complaint,
 // carry every control the program looks up with its table id and class, and both
 // translations cover every text they show.
+#include <QScreen>
 #include <QTest>
 
 #include <map>
@@ -173,6 +174,28 @@ private slots:
             QVERIFY2(host->minimumSize() == host->maximumSize(), qPrintable(name));
             QVERIFY2(host->minimumSize() == host->size(), qPrintable(name));
         }
+    }
+
+    // On the small screens screen_fit_test.sh gives (1280 x 720 with a panel, 1920 x 1080 at
+    // 150 % with one), the main window lies whole in the space the panel leaves.
+    void theMainWindowFitsTheScreen() {
+        if (qEnvironmentVariableIsEmpty("VHK_SMALL_SCREEN")) {
+            QSKIP("run by screen_fit_test.sh on a small screen");
+        }
+        UiresSession session;
+        const auto host = session.Build(L"LAYOUT:XML_MAINWND");
+        QVERIFY(host);
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        const QRect available = host->screen()->availableGeometry();
+        const QRect frame = host->frameGeometry();
+        const QString sizes = QString("window %1 x %2, screen %3 x %4")
+                                  .arg(frame.width())
+                                  .arg(frame.height())
+                                  .arg(available.width())
+                                  .arg(available.height());
+        QVERIFY2(frame.width() <= available.width() && frame.height() <= available.height(),
+                 qPrintable(sizes));
     }
 
     void everyControlTheCodeFindsIsThere_data() {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "KitFixture.h"
@@ -201,6 +202,20 @@ private slots:
             }
         }
         QVERIFY(pictures >= 38);
+    }
+
+    // Crisp at 200 %: every picture the windows draw is drawn at 2x as well (the kit loads its
+    // 1x twin on normal screens). The desktop's icon has its own fixed size.
+    void everyPictureHasItsTwoTimesVersion() {
+        pugi::xml_document index;
+        QVERIFY(index.load_file((UiresDir() + "/uires.idx").toStdString().c_str()));
+        for (const auto& entry : index.document_element().children()) {
+            const QString path = QString::fromUtf8(entry.attribute("path").value());
+            if (path.endsWith(".png") && std::string_view(entry.name()) != "icon") {
+                QVERIFY2(path.endsWith("@2x.png"), qPrintable(path));
+                QVERIFY2(QFile::exists(UiresDir() + "/" + path), qPrintable(path));
+            }
+        }
     }
 
     void everyPictureNamedIsThereAndEveryPictureIsUsed() {

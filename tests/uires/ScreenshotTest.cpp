@@ -172,7 +172,7 @@ private slots:
             QPoint onPanel;
         };
         const Shot shots[] = {
-            {L"LAYOUT:XML_MAINWND", "main", DressMainWindow, {1200, 720}, {600, 20}},
+            {L"LAYOUT:XML_MAINWND", "main", DressMainWindow, {1200, 680}, {600, 20}},
             {L"LAYOUT:macro", "macro", DressDialog, {760, 520}, {500, 20}},
             {L"LAYOUT:SYS_XML_MSGBOX", "msgbox", DressMessageBox, {400, 184}, {200, 20}}};
         for (const Shot& shot : shots) {

@@ -115,7 +115,7 @@ bool WriteToggles(const QString& folder) {
         });
     // The kit's eight check states: unchecked normal, hovered, pressed, disabled; then checked.
     const bool radio = SavePicture(
-        folder, {QStringLiteral("image/state_color_select"), {18, 18}, 8, 1},
+        folder, {QStringLiteral("image/state_color_select"), {18, 18}, 8},
         [](QPainter& painter, const QRectF& cell, int state) {
             const bool checked = state >= 4;
             const int look = state % 4;
@@ -158,7 +158,7 @@ bool WriteTabs(const QString& folder) {
     const std::vector<Icon> pages = {icons::Macro, icons::SingleKey, icons::Media,
                                      icons::Combination};
     const bool tabIcons =
-        SavePicture(folder, {QStringLiteral("image/ioc_func_macro"), {20, 20}, 4, 1},
+        SavePicture(folder, {QStringLiteral("image/ioc_func_macro"), {20, 20}, 4},
                     [&pages](QPainter& painter, const QRectF& cell, int state) {
                         pages[static_cast<std::size_t>(state)](painter, cell, palette::Accent());
                     });
@@ -176,7 +176,7 @@ bool WriteComboBox(const QString& folder) {
                         RoundedBox(painter, cell, 6, fill, borders[state]);
                     });
     const bool arrow =
-        SavePicture(folder, {QStringLiteral("image/cbox_profile_ico"), {16, 16}, 4, 1},
+        SavePicture(folder, {QStringLiteral("image/cbox_profile_ico"), {16, 16}, 4},
                     [](QPainter& painter, const QRectF& cell, int state) {
                         const QColor inks[] = {palette::Caption(), palette::Text(),
                                                palette::Accent(), Faded(palette::Caption(), 0.4)};
@@ -204,7 +204,7 @@ bool WriteSlider(const QString& folder) {
                      SavePicture(folder, {QStringLiteral("image/bg_progress_pos"), size, 1},
                                  groove(palette::Accent()));
     const bool thumb =
-        SavePicture(folder, {QStringLiteral("image/state_progres_thum"), {18, 18}, 4, 1},
+        SavePicture(folder, {QStringLiteral("image/state_progres_thum"), {18, 18}, 4},
                     [](QPainter& painter, const QRectF& cell, int state) {
                         const qreal radius = state == kHovered || state == kPressed ? 7.5 : 6.5;
                         const qreal opacity = state == kDisabled ? 0.4 : 1.0;

@@ -66,7 +66,7 @@ void DrawKey(QPainter& painter, const QRectF& cell, const KeyGeometry& key, KeyL
 
 bool WritePicture(const QString& folder, const char* name, KeyLook look) {
     const KeyboardScale scale;
-    const PictureSpec spec{QStringLiteral("keyboard/") + name, scale.PictureSize(), 1, 1};
+    const PictureSpec spec{QStringLiteral("keyboard/") + name, scale.PictureSize(), 1};
     return SavePicture(folder, spec, [&scale, look](QPainter& painter, const QRectF& cell, int) {
         RoundedBox(painter, cell, 10, palette::Deck(), palette::Border());
         for (const KeyGeometry& key : FullSizeKeyboard()) {

@@ -24,19 +24,19 @@ void Card(QPainter& painter, const QRectF& rect) {
     RoundedBox(painter, rect, 8, palette::Panel(), palette::Border());
 }
 
-// The main window, 1200 x 720: title bar, the keyboard card, the effect and side light cards
+// The main window, 1200 x 680: title bar, the keyboard card, the effect and side light cards
 // and the status strip. The rectangles are those of uires/layout/main.xml.
 bool WriteMainBackground(const QString& folder) {
-    return SavePicture(folder, {QStringLiteral("image/table_main_bg"), {1200, 720}, 1},
+    return SavePicture(folder, {QStringLiteral("image/table_main_bg"), {1200, 680}, 1},
                        [](QPainter& painter, const QRectF& cell, int) {
                            painter.fillRect(cell, palette::Window());
                            painter.fillRect(QRectF(0, 0, 1200, 40), palette::Panel());
                            painter.fillRect(QRectF(0, 40, 1200, 1), palette::Border());
                            Card(painter, QRectF(16, 52, 1168, 384));
-                           Card(painter, QRectF(16, 448, 760, 224));
-                           Card(painter, QRectF(788, 448, 396, 224));
-                           painter.fillRect(QRectF(0, 684, 1200, 36), palette::Panel());
-                           painter.fillRect(QRectF(0, 684, 1200, 1), palette::Border());
+                           Card(painter, QRectF(16, 448, 760, 184));
+                           Card(painter, QRectF(788, 448, 396, 184));
+                           painter.fillRect(QRectF(0, 644, 1200, 36), palette::Panel());
+                           painter.fillRect(QRectF(0, 644, 1200, 1), palette::Border());
                            WindowEdge(painter, cell);
                        });
 }

@@ -104,10 +104,15 @@ QString MacroGroupFiles::ChooseFile(bool save) {
         return TestFileChoice()(save);
     }
     const QString folder = FileDialogFolder();
+    // Qt's own dialog, which takes the program's dark palette; a desktop's shows in its own
+    // colours between the program's windows.
+    const auto options = QFileDialog::DontUseNativeDialog;
     const QString path =
         save ? QFileDialog::getSaveFileName(&owner_, Translated(L"Export groups"),
-                                            folder + QStringLiteral("/macro-groups.xml"), kFilter)
-             : QFileDialog::getOpenFileName(&owner_, Translated(L"Import groups"), folder, kFilter);
+                                            folder + QStringLiteral("/macro-groups.xml"), kFilter,
+                                            nullptr, options)
+             : QFileDialog::getOpenFileName(&owner_, Translated(L"Import groups"), folder, kFilter,
+                                            nullptr, options);
     RememberFileDialogFolder(path);
     return path;
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "platform/Trace.h"
+#include "ui/kit/AppLook.h"
 #include "ui/kit/PictureFile.h"
 #include "ui/kit/SHostWnd.h"
 #include "ui/kit/StandardControls.h"
@@ -43,6 +44,7 @@ bool SApplication::LoadUiDef(std::wstring_view reference) {
     }
     if (LoadXml(table, Widen(root.child("color").attribute("src").value()))) {
         colors_.Load(table.document_element());
+        UseSkinColours(colors_);
     }
     if (LoadXml(table, Widen(root.child("skin").attribute("src").value()))) {
         skins_.Load(table.document_element(),

@@ -1,8 +1,10 @@
 #include "ui/kit/SMenu.h"
 
 #include <QPainter>
+#include <QScreen>
 
 #include "platform/Trace.h"
+#include "ui/kit/PopupPlace.h"
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SHostWnd.h"
 #include "ui/kit/Text.h"
@@ -101,6 +103,12 @@ void SMenu::Popup(const QPoint& screenPos, SHostWnd& owner) {
     event.id = command;
     event.name = ToWString(chosen->objectName());
     owner.OnEvent(event);
+}
+
+void SMenu::PopupAt(const QWidget& anchor, SHostWnd& owner) {
+    const QRect button(anchor.mapToGlobal(QPoint()), anchor.size());
+    const QRect available = anchor.screen()->availableGeometry();
+    Popup(PopupPosition(button, menu_.sizeHint(), available), owner);
 }
 
 }  // namespace kit

@@ -31,6 +31,8 @@ public:
     static int CommandOf(const QAction* action);
     // Shows the menu at `screenPos` and sends the chosen command to the owner.
     void Popup(const QPoint& screenPos, SHostWnd& owner);
+    // Shows the menu at the button `anchor` (see PopupPosition) and sends the chosen command.
+    void PopupAt(const QWidget& anchor, SHostWnd& owner);
 
 private:
     static void Fill(QMenu& menu, const pugi::xml_node& node);

@@ -177,12 +177,10 @@ void CMainDlg::ShowMoreMenu() {
     if (!button) {
         return;
     }
-    const QWidget& widget = button->Widget();
-    const QPoint bottomLeft = widget.mapToGlobal(QPoint(0, widget.height()));
     kit::SMenu menu;
     if (menu.LoadMenu(L"smenuex:menu_more")) {
         ShowAutostartState(menu.Menu(), kCommandAutostart);
-        menu.Popup(bottomLeft, *this);
+        menu.PopupAt(button->Widget(), *this);
     }
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include <QApplication>
-#include <QInputDialog>
 #include <QMenu>
 
 #include "app/Startup.h"
@@ -20,6 +19,7 @@
 #include "ui/main/CMainDlg.h"
 #include "ui/main/KeyMarks.h"
 #include "ui/main/MainPanels.h"
+#include "ui/main/ProfileNameDialog.h"
 #include "ui/main/WindowClassesEdit.h"
 
 namespace {
@@ -210,8 +210,7 @@ void ProfilePart::ShowMenu() {
     }
     LabelWindowClassesEntry(menu.Menu(), kCommandWindowClasses,
                             follower_ ? &followedDesktop_ : nullptr);
-    const QWidget& widget = button->Widget();
-    menu.Popup(widget.mapToGlobal(QPoint(0, widget.height())), context_.window);
+    menu.PopupAt(button->Widget(), context_.window);
 }
 
 void ProfilePart::AddTrayEntries(QMenu& menu) const {
@@ -237,15 +236,13 @@ void ProfilePart::AddTrayEntries(QMenu& menu) const {
 
 std::optional<std::wstring> ProfilePart::AskName(const std::wstring& title,
                                                  const std::wstring& initial) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(&context_.window, QString::fromStdWString(Translated(title)),
-                              QString::fromStdWString(Translated(L"Profile name:")),
-                              QLineEdit::Normal, QString::fromStdWString(initial), &ok);
-    if (!ok) {
+    const std::optional<QString> name = AskProfileName(
+        &context_.window, QString::fromStdWString(Translated(title)),
+        QString::fromStdWString(Translated(L"Profile name:")), QString::fromStdWString(initial));
+    if (!name) {
         return std::nullopt;
     }
-    return text.toStdWString();
+    return name->toStdWString();
 }
 
 bool ProfilePart::Report(ProfileError error) {

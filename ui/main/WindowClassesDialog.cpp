@@ -9,21 +9,22 @@
 
 WindowClassesDialog::WindowClassesDialog(QWidget* parent, const Texts& texts, const QString& text,
                                          const QStringList& openApplications)
-    : QDialog(parent), editor_(new QPlainTextEdit(text, this)), open_(new QListWidget(this)) {
-    setWindowTitle(texts.title);
-    auto* layout = new QVBoxLayout(this);
+    : CaptionedDialog(parent, texts.title),
+      editor_(new QPlainTextEdit(text, this)),
+      open_(new QListWidget(this)) {
+    QVBoxLayout& layout = Body();
     auto* intro = new QLabel(texts.label, this);
     intro->setWordWrap(true);
-    layout->addWidget(intro);
-    layout->addWidget(editor_);
-    layout->addWidget(new QLabel(texts.openLabel, this));
+    layout.addWidget(intro);
+    layout.addWidget(editor_);
+    layout.addWidget(new QLabel(texts.openLabel, this));
     open_->addItems(openApplications);
     open_->setMaximumHeight(120);
-    layout->addWidget(open_);
+    layout.addWidget(open_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* add = buttons->addButton(texts.add, QDialogButtonBox::ActionRole);
     add->setEnabled(false);
-    layout->addWidget(buttons);
+    layout.addWidget(buttons);
     connect(open_, &QListWidget::currentRowChanged, add,
             [add](int row) { add->setEnabled(row >= 0); });
     connect(open_, &QListWidget::itemDoubleClicked, this, [this] { AddChosen(); });

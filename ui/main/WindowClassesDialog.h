@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QDialog>
 #include <QStringList>
+
+#include "ui/main/CaptionedDialog.h"
 
 class QListWidget;
 class QPlainTextEdit;
 
 // The applications that make a profile active, one a line as the user types them, with the
 // applications of the windows open now to add with a double click or "Add".
-class WindowClassesDialog final : public QDialog {
+class WindowClassesDialog final : public CaptionedDialog {
 public:
     // What the dialog says, in the user's language.
     struct Texts {
