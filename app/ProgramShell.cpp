@@ -8,19 +8,19 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/AppConfig.h"
 #include "app/CommandLine.h"
 #include "app/DataFolderLock.h"
 #include "app/InstanceCommands.h"
 #include "app/InstanceServer.h"
 #include "app/MissingResources.h"
-#include "app/ProfileStore.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "app/TerminationSignals.h"
 #include "app/WindowWatch.h"
+#include "config/AppConfig.h"
 #include "platform/DataFolder.h"
 #include "platform/Trace.h"
+#include "profiles/ProfileStore.h"
 #include "ui/controls/ProgramControls.h"
 #include "ui/kit/SApplication.h"
 #include "ui/main/CMainDlg.h"

@@ -13,7 +13,7 @@
 
 #include <pugixml.hpp>
 
-#include "app/AppConfig.h"
+#include "config/AppConfig.h"
 #include "driver/core/DaemonProcess.h"
 #include "driver/vhidflt/FilterDaemon.h"
 #include "platform/FilterProtocol.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppConfig.h"
 #include "app/Startup.h"
+#include "config/AppConfig.h"
 #include "platform/ProgramDir.h"
 #include "ui/controls/ProgramControls.h"
 #include "ui/kit/SApplication.h"

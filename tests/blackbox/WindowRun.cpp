@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <functional>
 
-#include "app/AppConfig.h"
 #include "app/Startup.h"
+#include "config/AppConfig.h"
 #include "platform/ProgramDir.h"
 #include "ui/controls/ProgramControls.h"
 #include "ui/kit/SButton.h"

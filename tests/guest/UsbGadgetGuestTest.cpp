@@ -11,7 +11,7 @@
 #include "GuestSupport.h"
 #include "KeyLog.h"
 #include "UsbGadgetKeyboard.h"
-#include "app/AppConfig.h"
+#include "config/AppConfig.h"
 #include "engine/FilterChannel.h"
 #include "hid/HidDevice.h"
 #include "hid/HidDiscovery.h"

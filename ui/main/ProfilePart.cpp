@@ -9,7 +9,7 @@
 #include <QMenu>
 
 #include "app/Startup.h"
-#include "app/WindowFollower.h"
+#include "profiles/WindowFollower.h"
 #include "ui/controls/CoordButtonImage.h"
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SButton.h"
