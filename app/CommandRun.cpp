@@ -6,6 +6,7 @@
 #include "app/InstanceCommands.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
+#include "profiles/DataFolderStart.h"
 #include "profiles/ProfileStore.h"
 #include "ui/kit/SApplication.h"
 #include "ui/main/InstanceMark.h"

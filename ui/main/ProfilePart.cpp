@@ -8,7 +8,7 @@
 #include <QInputDialog>
 #include <QMenu>
 
-#include "app/Startup.h"
+#include "profiles/DataFiles.h"
 #include "profiles/WindowFollower.h"
 #include "ui/controls/CoordButtonImage.h"
 #include "ui/kit/SApplication.h"
