@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ProfileName.h"
+#include "profiles/ProfileName.h"
 
 namespace {
 

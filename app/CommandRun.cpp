@@ -4,9 +4,10 @@
 
 #include "app/DataFolderLock.h"
 #include "app/InstanceCommands.h"
-#include "app/ProfileStore.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
+#include "profiles/DataFolderStart.h"
+#include "profiles/ProfileStore.h"
 #include "ui/kit/SApplication.h"
 #include "ui/main/InstanceMark.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/CommandLine.h"
-#include "app/ProfileError.h"
-#include "app/ProfileStore.h"
+#include "profiles/ProfileError.h"
+#include "profiles/ProfileStore.h"
 
 // The command lines that a later start hands the running instance over the single-instance
 // socket, and the answers it sends back. A request is one line: "show", "list-profiles" or

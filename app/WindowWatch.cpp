@@ -8,10 +8,10 @@
 #include <cstdlib>
 
 #include "app/KWinActiveWindow.h"
-#include "app/WindowFollower.h"
 #include "platform/Trace.h"
 #include "platform/linux/WlrActiveWindow.h"
 #include "platform/linux/X11ActiveWindow.h"
+#include "profiles/WindowFollower.h"
 #include "ui/main/ProfilePart.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/AppConfig.h"
+#include "config/AppConfig.h"
 #include "hid/HidDiscovery.h"
 
 bool MatchesKeyboardIdentity(const wchar_t* path, const AppConfig& config) {

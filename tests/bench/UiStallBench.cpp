@@ -17,9 +17,10 @@
 #include <vector>
 
 #include "EventLoopProbe.h"
-#include "app/AppConfig.h"
-#include "app/Startup.h"
+#include "config/AppConfig.h"
 #include "platform/ProgramDir.h"
+#include "profiles/BackgroundDataSaves.h"
+#include "profiles/DataFiles.h"
 #include "ui/controls/ProgramControls.h"
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SComboBox.h"

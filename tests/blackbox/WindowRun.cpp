@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <functional>
 
-#include "app/AppConfig.h"
-#include "app/Startup.h"
+#include "config/AppConfig.h"
 #include "platform/ProgramDir.h"
+#include "profiles/DataFiles.h"
+#include "profiles/DataFolderStart.h"
 #include "ui/controls/ProgramControls.h"
 #include "ui/kit/SButton.h"
 #include "ui/kit/SMenu.h"

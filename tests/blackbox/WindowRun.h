@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ProgramRun.h"
-#include "app/ProfileStore.h"
+#include "profiles/ProfileStore.h"
 #include "ui/kit/SApplication.h"
 #include "ui/main/CMainDlg.h"
 

@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "RecordingOutput.h"
-#include "app/ProfileStore.h"
-#include "app/ProfileSwitch.h"
 #include "engine/KeyActionEngine.h"
 #include "fakes/TempFolder.h"
+#include "profiles/ProfileStore.h"
+#include "profiles/ProfileSwitch.h"
 
 namespace {
 

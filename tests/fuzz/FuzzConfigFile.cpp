@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/AppConfig.h"
+#include "config/AppConfig.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppConfig.h"
+#include "config/AppConfig.h"
 #include "hid/HidDiscovery.h"
 #include "platform/linux/HidInterfacePath.h"
 #include "tests/fuzz/FuzzSupport.h"

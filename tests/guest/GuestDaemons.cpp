@@ -36,9 +36,7 @@ bool Daemons::StartVhidev() {
 }
 
 bool Daemons::StartVhidflt(const std::vector<std::string>& arguments) {
-    std::vector<std::string> all{"--config", ConfigPath()};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    const pid_t pid = Spawn(DriverDir() + "/vhidflt", all);
+    const pid_t pid = Spawn(DriverDir() + "/vhidflt", arguments);
     if (pid <= 0) {
         return false;
     }

@@ -11,7 +11,7 @@
 #include "GuestSupport.h"
 #include "KeyLog.h"
 #include "UsbGadgetKeyboard.h"
-#include "app/AppConfig.h"
+#include "config/AppConfig.h"
 #include "engine/FilterChannel.h"
 #include "hid/HidDevice.h"
 #include "hid/HidDiscovery.h"
@@ -178,7 +178,9 @@ TEST_F(UsbGadgetGuestTest, UnplugAndReplugReachTheMonitorAsRemovalAndArrival) {
 TEST_F(UsbGadgetGuestTest, KeysOfTheGadgetReachTheFilterChannelWithTheirUsages) {
     PlugAndWait();
     Daemons daemons;
-    ASSERT_TRUE(daemons.StartVhidflt());
+    char keyboard[16];
+    std::snprintf(keyboard, sizeof keyboard, "%04x:%04x", config_.vid, config_.pid);
+    ASSERT_TRUE(daemons.StartVhidflt({"--keyboard", keyboard}));
     EventReader system("vhidflt: ", 2);
     ASSERT_TRUE(system.ok());
     KeyLog log;

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/AppConfig.h"
+#include "config/AppConfig.h"
 #include "hid/HidDiscovery.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/AppConfig.h"
+#include "config/AppConfig.h"
 #include "keymap/MacroLibrary.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cwchar>
 
-#include "app/AppConfig.h"
+#include "config/AppConfig.h"
 #include "engine/FilterChannel.h"
 #include "keymap/KeyCodeTable.h"
 #include "keymap/MacroLibrary.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/AppConfig.h"
+#include "config/AppConfig.h"
 #include "ui/main/MainPorts.h"
 #include "ui/main/Warnings.h"
 

@@ -1,6 +1,6 @@
 #include "ui/main/KeyAssignmentPart.h"
 
-#include "app/AppConfig.h"
+#include "config/AppConfig.h"
 #include "engine/Clock.h"
 #include "keymap/KeyRecordTable.h"
 #include "keymap/MacroLibrary.h"

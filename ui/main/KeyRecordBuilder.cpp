@@ -1,6 +1,6 @@
 #include "ui/main/KeyRecordBuilder.h"
 
-#include "app/AppConfig.h"
+#include "config/AppConfig.h"
 #include "keymap/KeyCodeTable.h"
 #include "keymap/MacroLibrary.h"
 #include "ui/keydlg/FunctionChoice.h"

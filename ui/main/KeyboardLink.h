@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppConfig.h"
+#include "config/AppConfig.h"
 #include "hid/HidDevice.h"
 #include "lighting/LightingQueue.h"
 #include "ui/main/MainPorts.h"

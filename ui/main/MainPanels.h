@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/AppConfig.h"
+#include "config/AppConfig.h"
 #include "keymap/KeyRecordTable.h"
 #include "keymap/MacroLibrary.h"
 #include "ui/main/DelayedEffectReport.h"

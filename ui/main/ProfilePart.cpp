@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QMenu>
 
-#include "app/Startup.h"
-#include "app/WindowFollower.h"
+#include "profiles/DataFiles.h"
+#include "profiles/WindowFollower.h"
 #include "ui/controls/CoordButtonImage.h"
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SButton.h"

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "app/ProfileStore.h"
-#include "app/ProfileSwitch.h"
+#include "profiles/ProfileStore.h"
+#include "profiles/ProfileSwitch.h"
 #include "ui/main/MainWindowPart.h"
 
 class QMenu;

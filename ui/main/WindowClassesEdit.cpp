@@ -2,8 +2,8 @@
 
 #include <QMenu>
 
-#include "app/WindowClasses.h"
 #include "platform/Trace.h"
+#include "profiles/WindowClasses.h"
 #include "ui/kit/SApplication.h"
 #include "ui/kit/SMenu.h"
 #include "ui/main/WindowClassesDialog.h"

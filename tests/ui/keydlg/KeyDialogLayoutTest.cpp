@@ -11,7 +11,7 @@
 
 #include "ScreenPicture.h"
 #include "TestMain.h"
-#include "app/AppConfig.h"
+#include "config/AppConfig.h"
 #include "engine/Clock.h"
 #include "engine/FilterChannel.h"
 #include "keymap/MacroLibrary.h"

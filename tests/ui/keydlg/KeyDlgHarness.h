@@ -10,7 +10,7 @@
 #include "KitFixture.h"
 #include "ShippedFolder.h"
 #include "TestClocks.h"
-#include "app/AppConfig.h"
+#include "config/AppConfig.h"
 #include "engine/FilterChannel.h"
 #include "keymap/MacroLibrary.h"
 #include "ui/keydlg/MacroRecordDlg.h"

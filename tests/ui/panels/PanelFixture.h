@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "KitFixture.h"
-#include "app/AppConfig.h"
+#include "config/AppConfig.h"
 #include "fakes/FakeHidPlatform.h"
 #include "fakes/TraceCapture.h"
 #include "keymap/KeyRecordTable.h"

@@ -1,4 +1,4 @@
-#include "app/ProfileSwitch.h"
+#include "profiles/ProfileSwitch.h"
 
 #include <pugixml.hpp>
 

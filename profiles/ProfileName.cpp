@@ -1,4 +1,4 @@
-#include "app/ProfileName.h"
+#include "profiles/ProfileName.h"
 
 #include <pugixml.hpp>
 

@@ -1,4 +1,4 @@
-#include "app/ProfileError.h"
+#include "profiles/ProfileError.h"
 
 const char* ProfileErrorText(ProfileError error) {
     switch (error) {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/ProfileError.h"
-#include "app/ProfileStore.h"
+#include "profiles/ProfileError.h"
+#include "profiles/ProfileStore.h"
 
 // What a switch of profiles does to the running program besides its files.
 class IProfileTarget {

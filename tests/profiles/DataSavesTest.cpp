@@ -4,12 +4,13 @@
 
 #include <string>
 
-#include "app/Startup.h"
 #include "fakes/TempFolder.h"
 #include "keymap/KeyRecordTable.h"
 #include "keymap/MacroLibrary.h"
 #include "lighting/LedEffectTable.h"
 #include "lighting/SideLightTable.h"
+#include "profiles/BackgroundDataSaves.h"
+#include "profiles/DataFiles.h"
 
 namespace {
 

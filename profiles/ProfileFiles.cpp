@@ -1,4 +1,4 @@
-#include "app/ProfileFiles.h"
+#include "profiles/ProfileFiles.h"
 
 #include <pugixml.hpp>
 

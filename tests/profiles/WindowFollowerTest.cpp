@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "app/WindowClasses.h"
-#include "app/WindowFollower.h"
 #include "fakes/FakeActiveWindow.h"
 #include "fakes/TempFolder.h"
-#include "tests/app/ProfileTestFiles.h"
+#include "profiles/WindowClasses.h"
+#include "profiles/WindowFollower.h"
+#include "tests/profiles/ProfileTestFiles.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "app/WindowFollower.h"
+#include "profiles/WindowFollower.h"
 
 #include <pugixml.hpp>
 
-#include "app/WindowClasses.h"
 #include "platform/Trace.h"
+#include "profiles/WindowClasses.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "app/ProfileStore.h"
 #include "fakes/TempFolder.h"
-#include "tests/app/ProfileTestFiles.h"
+#include "profiles/ProfileStore.h"
+#include "tests/profiles/ProfileTestFiles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/WindowClasses.h"
+#include "profiles/WindowClasses.h"
 
 #include <pugixml.hpp>
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/ProfileStore.h"
 #include "platform/ActiveWindow.h"
+#include "profiles/ProfileStore.h"
 
 // Switching by application: while a window is active that a profile names by its class, that
 // profile is active; when the active window is named by none, the profile chosen by hand comes

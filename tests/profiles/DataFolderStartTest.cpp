@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "app/Startup.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/TempFolder.h"
+#include "profiles/DataFolderStart.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "app/ProfileFiles.h"
-#include "app/ProfileStore.h"
 #include "fakes/TempFolder.h"
+#include "profiles/ProfileFiles.h"
+#include "profiles/ProfileStore.h"
 
 namespace profiletest {
 

@@ -1,12 +1,12 @@
-#include "app/ProfileState.h"
+#include "profiles/ProfileState.h"
 
 #include <pugixml.hpp>
 
 #include <utility>
 
-#include "app/ProfileName.h"
 #include "platform/Trace.h"
 #include "platform/XmlFile.h"
+#include "profiles/ProfileName.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "app/ProfileState.h"
-#include "app/ProfileStore.h"
 #include "fakes/SmallDisk.h"
 #include "fakes/TempFolder.h"
-#include "tests/app/ProfileTestFiles.h"
+#include "profiles/ProfileState.h"
+#include "profiles/ProfileStore.h"
+#include "tests/profiles/ProfileTestFiles.h"
 
 namespace {
 

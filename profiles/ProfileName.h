@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/ProfileError.h"
+#include "profiles/ProfileError.h"
 
 // A profile's name is the name of its folder, so it must stay one plain folder name on every
 // machine the folder is copied to.

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ProfileError.h"
-#include "app/ProfileState.h"
 #include "platform/FileSaver.h"
+#include "profiles/ProfileError.h"
+#include "profiles/ProfileState.h"
 
 // The user's profiles in the data folder. Each profile is a folder "profiles/<name>/" with its
 // own four data files; the active profile's files are the four files at the top of the data

@@ -2,13 +2,13 @@
 #include <sys/stat.h>
 #include <pugixml.hpp>
 
-#include "app/ProfileName.h"
-#include "app/ProfileState.h"
-#include "app/ProfileStore.h"
 #include "fakes/TempFolder.h"
 #include "fakes/TraceCapture.h"
 #include "platform/FileSaver.h"
-#include "tests/app/ProfileTestFiles.h"
+#include "profiles/ProfileName.h"
+#include "profiles/ProfileState.h"
+#include "profiles/ProfileStore.h"
+#include "tests/profiles/ProfileTestFiles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/ProfileStore.h"
+#include "profiles/ProfileStore.h"
 
 #include <unistd.h>
 #include <pugixml.hpp>
@@ -7,9 +7,9 @@
 #include <atomic>
 #include <system_error>
 
-#include "app/ProfileFiles.h"
-#include "app/ProfileName.h"
 #include "platform/Trace.h"
+#include "profiles/ProfileFiles.h"
+#include "profiles/ProfileName.h"
 
 namespace fs = std::filesystem;
 
