@@ -157,7 +157,19 @@ bool STabCtrl::SetAttribute(std::wstring_view name, std::wstring_view value) {
         ShowTitleRow();
         return number.has_value();
     }
-    return Control::SetAttribute(name, value);
+    const bool known = Control::SetAttribute(name, value);
+    NameTabBar();
+    return known;
+}
+
+void STabCtrl::Retranslate() {
+    Control::Retranslate();
+    NameTabBar();
+}
+
+void STabCtrl::NameTabBar() {
+    bar_->setAccessibleName(accessibleName());
+    bar_->setAccessibleDescription(accessibleDescription());
 }
 
 bool STabCtrl::InitFromXml(const pugi::xml_node& element, const LayoutBuilder& builder) {

@@ -62,6 +62,7 @@ public:
     void RefreshTitles();
 
     bool SetAttribute(std::wstring_view name, std::wstring_view value) override;
+    void Retranslate() override;
     bool InitFromXml(const pugi::xml_node& element, const LayoutBuilder& builder) override;
     void OnCreate() override;
     QSize sizeHint() const override { return {320, 200}; }
@@ -90,6 +91,8 @@ private:
     // The header and the items, painted on the tab bar.
     void PaintTitles(QPainter& painter);
     void SetHovered(int index);
+    // The tab bar takes the focus, so screen readers announce the control's name there.
+    void NameTabBar();
     void ShowTitleRow();
     void LayoutParts();
     void OnBarChanged(int index);
