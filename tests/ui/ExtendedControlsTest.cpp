@@ -243,7 +243,7 @@ private slots:
         });
         STabPage2* page = tabs->GetPage2(0);
         kit::Timeline& timeline = app_->GetTimeline();
-        SendMouse(tabs, QEvent::MouseMove, tabs->ItemRect(0).center());
+        SendMouse(tabs->TabBar(), QEvent::MouseMove, tabs->ItemRect(0).center());
         QCOMPARE(page->animState, int{STabPage2::kIn});
         QCOMPARE(tabs->ItemIcon(0).first, page->AnimIn().get());
         timeline.Advance(5);
@@ -264,7 +264,7 @@ private slots:
 
     void aPageWithoutOutAnimationShowsItsIconAgain() {
         auto* tabs = host_->FindChildByName2<STabCtrl2>(L"tabs");
-        SendMouse(tabs, QEvent::MouseMove, tabs->ItemRect(1).center());
+        SendMouse(tabs->TabBar(), QEvent::MouseMove, tabs->ItemRect(1).center());
         app_->GetTimeline().Advance(20);
         SendLeave(tabs);
         QCOMPARE(tabs->GetPage2(1)->animState, int{STabPage2::kOut});

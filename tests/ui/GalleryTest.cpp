@@ -95,7 +95,7 @@ private:
         host.FindChildByName2<SCheckBoxEx>(L"chk_macro_record")->setChecked(true);
         host.FindChildByName2<kit::SEdit>(L"edit_macro_delay_time")->SetWindowText(L"50");
         auto* tabs = host.FindChildByName2<STabCtrl2>(L"tab_macro_mode_selection");
-        SendMouse(tabs, QEvent::MouseMove, tabs->ItemRect(1).center());
+        SendMouse(tabs->TabBar(), QEvent::MouseMove, tabs->ItemRect(1).center());
         host.FindChildByName2<SAnimImg>(L"anim")->OnMouseHover();
         app.GetTimeline().Advance(10);
     }

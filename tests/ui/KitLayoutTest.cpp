@@ -1,6 +1,7 @@
 // Layouts, lookups, events, the notification rules of the standard controls, dialogs, message
 // boxes, menus, translation and the tray icon.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -238,6 +239,71 @@ private slots:
         QCOMPARE(log.events.size(), std::size_t{1});
         QCOMPARE(log.events[0].kind, kit::EventKind::TabPageChange);
         QCOMPARE(log.events[0].newIndex, 1);
+    }
+
+    // Qt's tab bar and the control's own keys choose the page, round the end with Ctrl.
+    void tabKeysChooseThePage_data() {
+        QTest::addColumn<bool>("onPage");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("Right") << false << int{Qt::Key_Right} << 0 << 0 << 1;
+        QTest::newRow("Left") << false << int{Qt::Key_Left} << 0 << 1 << 0;
+        QTest::newRow("Left on the first") << false << int{Qt::Key_Left} << 0 << 0 << 0;
+        QTest::newRow("Ctrl+Tab") << false << int{Qt::Key_Tab} << int{Qt::ControlModifier} << 0
+                                  << 1;
+        QTest::newRow("Ctrl+Tab round the end")
+            << false << int{Qt::Key_Tab} << int{Qt::ControlModifier} << 1 << 0;
+        QTest::newRow("Ctrl+Shift+Tab") << false << int{Qt::Key_Backtab}
+                                        << int{Qt::ControlModifier | Qt::ShiftModifier} << 1 << 0;
+        QTest::newRow("Ctrl+PageDown on a page")
+            << true << int{Qt::Key_PageDown} << int{Qt::ControlModifier} << 0 << 1;
+        QTest::newRow("Ctrl+PageUp on a page")
+            << true << int{Qt::Key_PageUp} << int{Qt::ControlModifier} << 1 << 0;
+    }
+    void tabKeysChooseThePage() {
+        QFETCH(bool, onPage);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        auto* tabs = host_->FindChildByName2<kit::STabCtrl>(L"tab_color_effect");
+        QVERIFY(tabs);
+        tabs->SetCurSel(from);
+        QWidget* target = onPage ? static_cast<QWidget*>(tabs->GetPage(from)) : tabs->TabBar();
+        QTest::keyClick(target, static_cast<Qt::Key>(key),
+                        static_cast<Qt::KeyboardModifiers>(modifiers));
+        QCOMPARE(tabs->GetCurSel(), to);
+        QVERIFY(tabs->GetPage(to)->isVisibleTo(tabs));
+    }
+
+    void aClickOnAnItemChoosesItsPage() {
+        HostLog log;
+        host_->SetEventHandler(log.Handler());
+        auto* tabs = host_->FindChildByName2<kit::STabCtrl>(L"tab_color_effect");
+        QTest::mouseClick(tabs->TabBar(), Qt::LeftButton, {}, tabs->ItemRect(1).center());
+        QCOMPARE(tabs->GetCurSel(), 1);
+        QCOMPARE(log.events.size(), std::size_t{1});
+        QCOMPARE(log.events[0].oldIndex, 0);
+        QCOMPARE(log.events[0].newIndex, 1);
+    }
+
+    // Screen readers see a page tab list whose tabs carry the pages' titles.
+    void tabItemsAreAPageTabList() {
+        auto* tabs = host_->FindChildByName2<kit::STabCtrl>(L"tab_color_effect");
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(tabs->TabBar());
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::PageTabList);
+        // Qt's tab bar also lists its scroll buttons, hidden here.
+        QVERIFY(list->childCount() >= 2);
+        const QStringList titles{"Lighting", "Keys"};
+        for (int i = 0; i < list->childCount(); ++i) {
+            QCOMPARE(list->child(i)->role() == QAccessible::PageTab, i < titles.size());
+        }
+        for (int i = 0; i < titles.size(); ++i) {
+            QCOMPARE(list->child(i)->text(QAccessible::Name), titles[i]);
+        }
     }
 
     void radioGroupsCanBeCleared() {

@@ -42,8 +42,6 @@ class MacroRecordDlg : public kit::SHostDialog, public IOnMacroGroupClickedListe
 public:
     static constexpr const wchar_t* kTag = L"macro::Grouplg";
     static constexpr const wchar_t* kLayout = L"LAYOUT:macro";
-    // The private window message that carries a key event to the dialog: WM_USER + 1.
-    static constexpr int kKeyEventMessage = 0x0401;
     static constexpr int kResultOk = 1;
     static constexpr int kResultCancel = 2;
     static constexpr int kResultDelete = 65596;
@@ -81,8 +79,6 @@ public:
 protected:
     void OnInitDialog() override;
     bool OnEvent(kit::Event& event) override;
-    // The key event message; everything else goes on to the window.
-    bool event(QEvent* event) override;
 
 private:
     // Initialisation, in its order.

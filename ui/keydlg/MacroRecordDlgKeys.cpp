@@ -1,10 +1,5 @@
 // The key function dialog's side of the filter channel: the observer that hands key events to
 // the dialog, the capture of a single key, macro recording and when monitoring runs.
-#include <QCoreApplication>
-#include <QEvent>
-
-#include <new>
-
 #include "engine/FilterChannel.h"
 #include "keymap/KeyCodeTable.h"
 #include "keymap/MacroLibrary.h"
@@ -15,24 +10,6 @@
 #include "ui/kit/SMCListView.h"
 #include "ui/kit/SWindow.h"
 
-namespace {
-
-// The key event message: the key code and whether the key went down.
-class KeyEventMessage : public QEvent {
-public:
-    static QEvent::Type Type() {
-        static const auto type = static_cast<QEvent::Type>(
-            QEvent::registerEventType(QEvent::User + MacroRecordDlg::kKeyEventMessage));
-        return type;
-    }
-    KeyEventMessage(uint32_t code, bool pressed) : QEvent(Type()), code(code), pressed(pressed) {}
-
-    const uint32_t code;
-    const bool pressed;
-};
-
-}  // namespace
-
 MacroRecordDlg::~MacroRecordDlg() {
     accepting_ = false;
     filterChannel_.RemoveObserver(this, &MacroRecordDlg::OnFilterKey);
@@ -41,22 +18,15 @@ MacroRecordDlg::~MacroRecordDlg() {
 
 int32_t MacroRecordDlg::OnFilterKey(uint16_t usagePage, uint16_t usage, bool pressed) {
     if (accepting_) {
-        QCoreApplication::postEvent(this,
-                                    new KeyEventMessage(MakeKeyCode(usagePage, usage), pressed));
+        const uint32_t code = MakeKeyCode(usagePage, usage);
+        Poster().Post([this, code, pressed] {
+            // Events that were on their way when the run ended are dropped like those after it.
+            if (!IsEnded()) {
+                OnKeyEvent(code, pressed);
+            }
+        });
     }
     return 1;
-}
-
-bool MacroRecordDlg::event(QEvent* event) {
-    if (event->type() != KeyEventMessage::Type()) {
-        return kit::SHostDialog::event(event);
-    }
-    // Events that were on their way when the run ended are dropped like those after it.
-    if (!IsEnded()) {
-        const auto* message = static_cast<KeyEventMessage*>(event);
-        OnKeyEvent(message->code, message->pressed);
-    }
-    return true;
 }
 
 void MacroRecordDlg::OnKeyEvent(uint32_t code, bool pressed) {

@@ -1,34 +1,35 @@
 #include "ui/kit/HostPoster.h"
 
-#include <QCoreApplication>
-#include <QEvent>
+#include <QMetaObject>
+#include <QObject>
 
 namespace kit {
-namespace {
-
-const QEvent::Type kTaskEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-class TaskEvent : public QEvent {
-public:
-    explicit TaskEvent(std::function<void()> task)
-        : QEvent(kTaskEventType), task(std::move(task)) {}
-    std::function<void()> task;
-};
-
-}  // namespace
 
 bool HostPoster::Post(std::function<void()> task) const {
     if (!link_ || !task) {
         return false;
     }
     // Held while posting: the window cannot be cut and destroyed between the check and the
-    // post, and Qt removes the events still queued for a receiver that is deleted.
+    // post, and Qt drops the calls still queued for a receiver that is deleted.
     std::lock_guard lock(link_->mutex);
     if (!link_->receiver) {
         return false;
     }
-    QCoreApplication::postEvent(link_->receiver, new TaskEvent(std::move(task)));
+    QMetaObject::invokeMethod(
+        link_->receiver,
+        [link = link_, task = std::move(task)] {
+            // A task still queued when the window was cut is dropped like one posted after.
+            if (!link->IsCut()) {
+                task();
+            }
+        },
+        Qt::QueuedConnection);
     return true;
+}
+
+bool HostPoster::Link::IsCut() {
+    std::lock_guard lock(mutex);
+    return receiver == nullptr;
 }
 
 HostPostLink::HostPostLink(QObject& receiver) : link_(std::make_shared<HostPoster::Link>()) {
@@ -38,21 +39,6 @@ HostPostLink::HostPostLink(QObject& receiver) : link_(std::make_shared<HostPoste
 void HostPostLink::Cut() {
     std::lock_guard lock(link_->mutex);
     link_->receiver = nullptr;
-}
-
-bool HostPostLink::IsCut() const {
-    std::lock_guard lock(link_->mutex);
-    return link_->receiver == nullptr;
-}
-
-bool HostPostLink::Deliver(QEvent& event) const {
-    if (event.type() != kTaskEventType) {
-        return false;
-    }
-    if (!IsCut()) {
-        static_cast<TaskEvent&>(event).task();
-    }
-    return true;
 }
 
 }  // namespace kit

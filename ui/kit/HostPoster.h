@@ -4,7 +4,6 @@
 #include <memory>
 #include <mutex>
 
-class QEvent;
 class QObject;
 
 namespace kit {
@@ -22,6 +21,8 @@ public:
 private:
     friend class HostPostLink;
     struct Link {
+        bool IsCut();
+
         std::mutex mutex;
         QObject* receiver = nullptr;
     };
@@ -30,7 +31,8 @@ private:
     std::shared_ptr<Link> link_;
 };
 
-// The window's end of the link: it receives the posted tasks and runs them on its thread.
+// The window's end of the link: Qt runs the posted tasks on the window's thread, as queued
+// calls in the window's context.
 class HostPostLink {
 public:
     explicit HostPostLink(QObject& receiver);
@@ -41,10 +43,7 @@ public:
     HostPoster Poster() const { return HostPoster(link_); }
     // After this no task posted through the link runs.
     void Cut();
-    bool IsCut() const;
-
-    // True when `event` was a posted task; it ran unless the link was cut.
-    bool Deliver(QEvent& event) const;
+    bool IsCut() const { return link_->IsCut(); }
 
 private:
     std::shared_ptr<HostPoster::Link> link_;

@@ -55,10 +55,6 @@ void SHostWnd::setVisible(bool visible) {
     QWidget::setVisible(visible);
 }
 
-bool SHostWnd::event(QEvent* event) {
-    return postLink_.Deliver(*event) || QWidget::event(event);
-}
-
 bool SHostWnd::OnEvent(Event& event) {
     return handler_ && handler_(event);
 }

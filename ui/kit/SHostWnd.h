@@ -56,7 +56,6 @@ protected:
     // The window's initialisation, after Create and before it is first shown.
     virtual void OnInitWindow() {}
     virtual void OnDestroy() {}
-    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -1,13 +1,17 @@
 #include "ui/kit/STabCtrl.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
+#include <QStackedWidget>
 
 #include "platform/Trace.h"
 #include "ui/kit/LayoutBuilder.h"
 #include "ui/kit/SApplication.h"
+#include "ui/kit/SkinnedTabBar.h"
 #include "ui/kit/Text.h"
 
 namespace kit {
@@ -41,38 +45,75 @@ bool STabPage::SetAttribute(std::wstring_view name, std::wstring_view value) {
 void STabPage::Retranslate() {
     SWindow::Retranslate();
     title_ = ToQString(Translate(rawTitle_));
-    if (parentWidget()) {
-        parentWidget()->update();
+    if (STabCtrl* owner = Owner()) {
+        owner->RefreshTitles();
     }
 }
 
-STabCtrl::STabCtrl(QWidget* parent) : QWidget(parent), Control(static_cast<QWidget&>(*this)) {
-    AddClassTag(kTag);
-    setMouseTracking(true);
-    FocusWithTitles();
+// A page lies in its tab control's page stack.
+STabCtrl* STabPage::Owner() const {
+    const QWidget* stack = parentWidget();
+    return stack ? dynamic_cast<STabCtrl*>(stack->parentWidget()) : nullptr;
 }
 
-// Tabs without titles are chosen by the program, not by the user: they take no focus.
-void STabCtrl::FocusWithTitles() {
-    setFocusPolicy(tabHeight_ > 0 ? Qt::StrongFocus : Qt::NoFocus);
+STabCtrl::STabCtrl(QWidget* parent)
+    : QWidget(parent),
+      Control(static_cast<QWidget&>(*this)),
+      bar_(new SkinnedTabBar(*this)),
+      stack_(new QStackedWidget(this)) {
+    AddClassTag(kTag);
+    setFocusProxy(bar_);
+    ShowTitleRow();
+    QObject::connect(bar_, &QTabBar::currentChanged, this,
+                     [this](int index) { OnBarChanged(index); });
+}
+
+// Tabs without titles are chosen by the program, not by the user: they show no items and take
+// no focus.
+void STabCtrl::ShowTitleRow() {
+    bar_->SetItemSize({tabWidth_, std::max(tabHeight_, 0)});
+    bar_->setHidden(tabHeight_ <= 0);
+    bar_->setFocusPolicy(tabHeight_ > 0 ? Qt::StrongFocus : Qt::NoFocus);
+    LayoutParts();
+}
+
+int STabCtrl::GetCurSel() const {
+    return bar_->currentIndex();
+}
+
+int STabCtrl::GetItemCount() const {
+    return bar_->count();
 }
 
 bool STabCtrl::SetCurSel(int index) {
-    if (index < 0 || index >= GetItemCount() || index == current_) {
+    if (index < 0 || index >= GetItemCount() || index == GetCurSel()) {
         return false;
     }
-    Event event = MakeEvent(EventKind::TabPageChange);
-    event.oldIndex = current_;
-    event.newIndex = index;
-    current_ = index;
-    ShowCurrentPage();
-    update(TitleRect());
-    FireEvent(event);
+    bar_->setCurrentIndex(index);
     return true;
 }
 
+void STabCtrl::OnBarChanged(int index) {
+    Event event = MakeEvent(EventKind::TabPageChange);
+    event.oldIndex = stack_->currentIndex();
+    event.newIndex = index;
+    stack_->setCurrentIndex(index);
+    update(TitleRect());
+    FireEvent(event);
+}
+
 STabPage* STabCtrl::GetPage(int index) const {
-    return index < 0 || index >= GetItemCount() ? nullptr : pages_[static_cast<size_t>(index)];
+    return dynamic_cast<STabPage*>(stack_->widget(index));
+}
+
+QTabBar* STabCtrl::TabBar() const {
+    return bar_;
+}
+
+void STabCtrl::RefreshTitles() {
+    for (int i = 0; i < GetItemCount(); ++i) {
+        bar_->setTabText(i, GetPage(i)->Title());
+    }
 }
 
 QRect STabCtrl::TitleRect() const {
@@ -80,10 +121,12 @@ QRect STabCtrl::TitleRect() const {
 }
 
 QRect STabCtrl::ItemRect(int index) const {
-    if (index < 0 || index >= GetItemCount()) {
-        return {};
-    }
-    return {index * tabWidth_, 0, tabWidth_, tabHeight_};
+    const QRect item = bar_->tabRect(index);
+    return item.isValid() ? item.translated(bar_->pos()) : QRect();
+}
+
+void STabCtrl::UpdateItem(int index) {
+    bar_->update(bar_->tabRect(index));
 }
 
 bool STabCtrl::SetAttribute(std::wstring_view name, std::wstring_view value) {
@@ -111,13 +154,27 @@ bool STabCtrl::SetAttribute(std::wstring_view name, std::wstring_view value) {
                                                : nullptr;
     if (field) {
         *field = number.value_or(*field);
-        FocusWithTitles();
+        ShowTitleRow();
         return number.has_value();
     }
-    return Control::SetAttribute(name, value);
+    const bool known = Control::SetAttribute(name, value);
+    NameTabBar();
+    return known;
+}
+
+void STabCtrl::Retranslate() {
+    Control::Retranslate();
+    NameTabBar();
+}
+
+void STabCtrl::NameTabBar() {
+    bar_->setAccessibleName(accessibleName());
+    bar_->setAccessibleDescription(accessibleDescription());
 }
 
 bool STabCtrl::InitFromXml(const pugi::xml_node& element, const LayoutBuilder& builder) {
+    // The pages come before a page is chosen; the first one added must not count as a change.
+    const QSignalBlocker quiet(bar_);
     for (const auto& child : element.children()) {
         if (child.type() != pugi::node_element) {
             continue;
@@ -128,16 +185,33 @@ bool STabCtrl::InitFromXml(const pugi::xml_node& element, const LayoutBuilder& b
             continue;
         }
         if (auto* page = dynamic_cast<STabPage*>(builder.Create(*this, child))) {
-            pages_.push_back(page);
+            stack_->addWidget(page);
+            bar_->addTab(page->Title());
         }
     }
     return true;
 }
 
 void STabCtrl::OnCreate() {
-    current_ = initial_ >= 0 && initial_ < GetItemCount() ? initial_ : (pages_.empty() ? -1 : 0);
-    LayoutPages();
-    ShowCurrentPage();
+    const QSignalBlocker quiet(bar_);
+    const int first = initial_ >= 0 && initial_ < GetItemCount() ? initial_ : 0;
+    bar_->setCurrentIndex(first);
+    stack_->setCurrentIndex(first);
+    LayoutParts();
+}
+
+void STabCtrl::PaintTitles(QPainter& painter) {
+    DrawHeaderBackground(painter, TitleRect());
+    for (int i = 0; i < GetItemCount(); ++i) {
+        const int state = i == GetCurSel() ? 2 : (i == hovered_ ? 1 : 0);
+        const QRect rect = ItemRect(i);
+        if (!rect.isEmpty()) {
+            DrawItem(painter, rect, i, state);
+        }
+    }
+    if (GetCurSel() >= 0) {
+        PaintFocusFrame(painter, ItemRect(GetCurSel()), bar_);
+    }
 }
 
 void STabCtrl::DrawItem(QPainter& painter, const QRect& rect, int index, int state) {
@@ -194,37 +268,22 @@ void STabCtrl::DrawItemText(QPainter& painter, const QRect& rect, int index, int
 void STabCtrl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     PaintBackground(painter);
-    DrawHeaderBackground(painter, TitleRect());
-    for (int i = 0; i < GetItemCount(); ++i) {
-        const int state = i == current_ ? 2 : (i == hovered_ ? 1 : 0);
-        const QRect rect = ItemRect(i);
-        if (!rect.isEmpty()) {
-            DrawItem(painter, rect, i, state);
-        }
-    }
-    if (current_ >= 0) {
-        PaintFocusFrame(painter, ItemRect(current_));
-    }
 }
 
+// Like Qt's tab widget: Ctrl+Tab and Ctrl+PageDown go to the next page, Ctrl+Shift+Tab and
+// Ctrl+PageUp to the previous one, round the end, from wherever the focus is in the control.
 void STabCtrl::keyPressEvent(QKeyEvent* event) {
-    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
-    if (step == 0) {
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    const int key = event->key();
+    const int step = !control || tabHeight_ <= 0                       ? 0
+                     : key == Qt::Key_Backtab || key == Qt::Key_PageUp ? -1
+                     : key == Qt::Key_Tab || key == Qt::Key_PageDown   ? 1
+                                                                       : 0;
+    if (step == 0 || GetItemCount() < 2) {
         QWidget::keyPressEvent(event);
         return;
     }
-    SetCurSel(current_ + step);
-}
-
-void STabCtrl::mouseMoveEvent(QMouseEvent* event) {
-    SetHovered(HitItem(event->position().toPoint()));
-    QWidget::mouseMoveEvent(event);
-}
-
-void STabCtrl::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        SetCurSel(HitItem(event->position().toPoint()));
-    }
+    SetCurSel((GetCurSel() + step + GetItemCount()) % GetItemCount());
 }
 
 // Hovering the control is a change of its state, which the title area shows.
@@ -240,13 +299,13 @@ void STabCtrl::leaveEvent(QEvent* event) {
 }
 
 void STabCtrl::resizeEvent(QResizeEvent*) {
-    LayoutPages();
+    LayoutParts();
 }
 
-void STabCtrl::LayoutPages() {
-    for (STabPage* page : pages_) {
-        page->setGeometry(0, tabHeight_, width(), std::max(0, height() - tabHeight_));
-    }
+void STabCtrl::LayoutParts() {
+    const int title = std::max(tabHeight_, 0);
+    bar_->setGeometry(0, 0, width(), title);
+    stack_->setGeometry(0, title, width(), std::max(0, height() - title));
 }
 
 void STabCtrl::changeEvent(QEvent* event) {
@@ -254,15 +313,6 @@ void STabCtrl::changeEvent(QEvent* event) {
         update(TitleRect());
     }
     QWidget::changeEvent(event);
-}
-
-int STabCtrl::HitItem(const QPoint& point) const {
-    for (int i = 0; i < GetItemCount(); ++i) {
-        if (ItemRect(i).contains(point)) {
-            return i;
-        }
-    }
-    return -1;
 }
 
 void STabCtrl::SetHovered(int index) {
@@ -278,12 +328,6 @@ void STabCtrl::SetHovered(int index) {
     if (index >= 0) {
         UpdateItem(index);
         FireItemEvent(EventKind::TabItemHover, index);
-    }
-}
-
-void STabCtrl::ShowCurrentPage() {
-    for (int i = 0; i < GetItemCount(); ++i) {
-        pages_[static_cast<size_t>(i)]->setVisible(i == current_);
     }
 }
 

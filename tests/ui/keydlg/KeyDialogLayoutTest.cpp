@@ -2,6 +2,7 @@
 // and the focus frame stands out on its skins. With VHK_SCREENSHOT_DIR set, each page is also
 // saved there as a picture.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QImage>
 #include <QTest>
@@ -169,6 +170,46 @@ private slots:
             QVERIFY(picture.save(QString("%1/keydlg-%2-page%3.png")
                                      .arg(folder, language == 0 ? "en" : "cn")
                                      .arg(page)));
+        }
+    }
+
+    // The four functions are a page tab list whose tabs a screen reader names, in the language
+    // shown, also after a switch while the dialog is open.
+    void theFunctionPagesAreNamedTabs_data() {
+        QTest::addColumn<int>("created");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QStringList>("names");
+        const QStringList english{"Macro", "Single key", "Media key", "Function key"};
+        const QStringList chinese{"宏", "单键", "媒体键", "功能键"};
+        QTest::newRow("en") << 0 << 0 << english;
+        QTest::newRow("cn") << 1 << 1 << chinese;
+        QTest::newRow("en, then cn") << 0 << 1 << chinese;
+    }
+    void theFunctionPagesAreNamedTabs() {
+        QFETCH(int, created);
+        QFETCH(int, shown);
+        QFETCH(QStringList, names);
+        const auto language = [](int code) {
+            return code == 0 ? Language::English : Language::Chinese;
+        };
+        QVERIFY(InstallLanguage(*app_, language(created)));
+        MacroRecordDlg dialog(nullptr, &keys_, library_, channel_, config_, SteadyClock());
+        QVERIFY(dialog.Create());
+        if (shown != created) {
+            QVERIFY(SwitchLanguage(*app_, dialog, language(shown)));
+        }
+        auto* tabs = dialog.FindChildByName2<STabCtrl2>(L"tab_macro_mode_selection");
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(tabs->TabBar());
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::PageTabList);
+        // Qt's tab bar also lists its scroll buttons, hidden here.
+        QVERIFY(list->childCount() >= 4);
+        for (int i = 0; i < list->childCount(); ++i) {
+            QCOMPARE(list->child(i)->role() == QAccessible::PageTab, i < names.size());
+        }
+        for (int i = 0; i < names.size(); ++i) {
+            QAccessibleInterface* tab = list->child(i);
+            QCOMPARE(tab->text(QAccessible::Name), names[i]);
         }
     }
 

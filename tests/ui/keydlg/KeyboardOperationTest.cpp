@@ -93,9 +93,15 @@ private slots:
 
 private:
     static void Press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+    // The control that holds the focus, itself or with a part of it (a tab control's items).
     static std::wstring Focused() {
-        kit::Control* control = kit::Control::From(QApplication::focusWidget());
-        return control ? control->GetName() : L"<none>";
+        for (QWidget* widget = QApplication::focusWidget(); widget;
+             widget = widget->parentWidget()) {
+            if (kit::Control* control = kit::Control::From(widget)) {
+                return control->GetName();
+            }
+        }
+        return L"<none>";
     }
     // Tabs to the named control, as a keyboard user gets there.
     void FocusOn(const wchar_t* name) {
