@@ -4,6 +4,7 @@
 
 #include "platform/Trace.h"
 #include "ui/kit/PictureFile.h"
+#include "ui/kit/ReaderRoles.h"
 #include "ui/kit/SHostWnd.h"
 #include "ui/kit/StandardControls.h"
 #include "ui/kit/Text.h"
@@ -18,6 +19,7 @@ SApplication* gCurrent = nullptr;
 SApplication::SApplication(const std::wstring& resourceFolder) {
     resources_.Load(resourceFolder);
     RegisterStandardControls(factory_);
+    InstallReaderRoles();
     gCurrent = this;
 }
 
