@@ -49,14 +49,14 @@ def eventually(condition, seconds=30):
 
 
 def children(node):
-    return [node.getChildAtIndex(i) for i in range(node.childCount)]
+    """The children there are: one that goes away while asked for is None."""
+    return [c for c in (node.getChildAtIndex(i) for i in range(node.childCount)) if c is not None]
 
 
 def walk(node):
     yield node
     for child in children(node):
-        if child is not None:
-            yield from walk(child)
+        yield from walk(child)
 
 
 def showing(node):
@@ -69,7 +69,7 @@ def describe(node):
 
 def application(pid):
     for app in children(pyatspi.Registry.getDesktop(0)):
-        if app is not None and app.get_process_id() == pid:
+        if app.get_process_id() == pid:
             return app
     return None
 
