@@ -8,11 +8,14 @@
 # session bus of the tests on Wayland desktops; libevdev-dev reads the keyboard and makes the
 # filter driver's pass-through device. The desktop tests run the windows under a window
 # manager and a late tray on X (openbox, trayer, driven by xdotool and read by x11-utils) and
-# under a Wayland compositor (weston, with Qt's Wayland platform).
+# under a Wayland compositor (weston, with Qt's Wayland platform). The accessibility test walks
+# the windows' AT-SPI tree: the accessibility bus (at-spi2-core) and its Python client
+# (python3-pyatspi).
 VHK_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpugixml-dev libudev-dev
               fonts-noto-cjk libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang-format
               libpng-dev ccache libxcb1-dev libevdev-dev openbox trayer xdotool x11-utils weston
-              qt6-wayland qt6-translations-l10n libwayland-dev libwayland-bin dbus-daemon)
+              qt6-wayland qt6-translations-l10n libwayland-dev libwayland-bin dbus-daemon
+              at-spi2-core python3-pyatspi)
 # The Wayland desktops the switch-by-window tests run headless, without their recommendations
 # (KWin's would be 600 MB): sway with waybar as its panel (about 4 MB to fetch, 23 MB
 # installed, with grim for the README's picture), KWin (kwin-wayland: about 40 MB to fetch,

@@ -1,5 +1,6 @@
 #include "ui/controls/CoordButtonImage.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -277,14 +278,31 @@ void CoordButtonImage::keyPressEvent(QKeyEvent* event) {
                        event->key() == Qt::Key_Space;
     if (step) {
         MoveFocusKey(NeighbourKey(keys_, focusKey_, *step));
-    } else if (click && focusKey_ >= 0 && focusKey_ < static_cast<int>(keys_.size())) {
-        const QPoint centre = ToQRect(keys_[static_cast<std::size_t>(focusKey_)].rect).center();
-        const int index = focusKey_;
-        PressKey(index, 0, centre);
-        ReleaseKey(index, 0, centre);
+    } else if (click && focusKey_ >= 0) {
+        ClickKey(focusKey_);
     } else {
         kit::SWindow::keyPressEvent(event);
     }
+}
+
+QRect CoordButtonImage::KeyRect(int index) const {
+    return index >= 0 && index < static_cast<int>(keys_.size())
+               ? ToQRect(keys_[static_cast<std::size_t>(index)].rect)
+               : QRect();
+}
+
+void CoordButtonImage::ClickKey(int index) {
+    if (index < 0 || index >= static_cast<int>(keys_.size())) {
+        return;
+    }
+    const QPoint centre = KeyRect(index).center();
+    PressKey(index, 0, centre);
+    ReleaseKey(index, 0, centre);
+}
+
+void CoordButtonImage::FocusOnKey(int index) {
+    setFocus(Qt::OtherFocusReason);
+    MoveFocusKey(index);
 }
 
 void CoordButtonImage::MoveFocusKey(int index) {
@@ -293,7 +311,16 @@ void CoordButtonImage::MoveFocusKey(int index) {
         const CoordKey& key = keys_[static_cast<std::size_t>(index)];
         setAccessibleDescription(kit::ToQString(key.label.empty() ? key.name : key.label));
     }
+    AnnounceFocusKey();
     update();
+}
+
+void CoordButtonImage::AnnounceFocusKey() {
+    if (hasFocus() && focusKey_ >= 0 && focusKey_ < static_cast<int>(keys_.size())) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(focusKey_);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void CoordButtonImage::focusInEvent(QFocusEvent* event) {
@@ -301,6 +328,8 @@ void CoordButtonImage::focusInEvent(QFocusEvent* event) {
         MoveFocusKey(NeighbourKey(keys_, -1, KeyStep::Right));
     }
     kit::SWindow::focusInEvent(event);
+    // After Qt has told screen readers that the picture has the focus: then the key.
+    QMetaObject::invokeMethod(this, &CoordButtonImage::AnnounceFocusKey, Qt::QueuedConnection);
     update();
 }
 

@@ -34,6 +34,13 @@ public:
     void SetKeyMarker(int keyId, std::uint32_t value);
     void SetClickListener(ICoordButtonClickListener* listener) { clickListener_ = listener; }
     const std::vector<CoordKey>& GetKeys() const { return keys_; }
+    // The key the keyboard is on, -1 before the picture first had the focus.
+    int FocusKeyIndex() const { return focusKey_; }
+    QRect KeyRect(int index) const;
+    // A press and a release in the middle of the key at `index`, as Enter gives them.
+    void ClickKey(int index);
+    // The focus to the picture, and the keyboard on the key at `index`.
+    void FocusOnKey(int index);
     int GetSelectionType() const { return selectionType_; }
 
 protected:
@@ -52,6 +59,8 @@ private:
     void PressKey(int index, unsigned flags, const QPoint& point);
     void ReleaseKey(int index, unsigned flags, const QPoint& point);
     void MoveFocusKey(int index);
+    // Tells screen readers that the focus is on the key the keyboard is on.
+    void AnnounceFocusKey();
     // The first key containing the point, or -1.
     int HitKey(const QPoint& point) const;
     // The index of the first key with that id, or -1.
@@ -81,6 +90,5 @@ private:
     int selectionType_ = 0;
     std::wstring coordinateFile_;
     ICoordButtonClickListener* clickListener_ = nullptr;
-    // The key the keyboard is on, -1 before the picture first had the focus.
     int focusKey_ = -1;
 };

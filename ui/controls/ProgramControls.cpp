@@ -1,5 +1,6 @@
 #include "ui/controls/ProgramControls.h"
 
+#include "ui/controls/AccessibleKeyboard.h"
 #include "ui/controls/CoordButtonImage.h"
 #include "ui/controls/SAnimImg.h"
 #include "ui/controls/SCheckBoxEx.h"
@@ -9,6 +10,7 @@
 #include "ui/kit/SShellNotifyIcon.h"
 
 void RegisterProgramControls(kit::ClassFactory& factory) {
+    InstallAccessibleKeyboard();
     factory.Register<kit::SShellNotifyIcon>();
     factory.Register<CoordButtonImage>();
     factory.Register<STabPage2>();

@@ -121,10 +121,35 @@ void Control::Present() {
     NameForReaders();
 }
 
+bool Control::TextNamesItself() const {
+    return TextNamesControl() &&
+           std::any_of(shown_.begin(), shown_.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+void Control::TieLabel(Control& label) {
+    label_ = &label.self_;
+    label.labelled_ = &self_;
+    NameForReaders();
+}
+
+void Control::SetReaderDescription(std::wstring text) {
+    rawDescription_ = std::move(text);
+    NameForReaders();
+}
+
 void Control::NameForReaders() {
-    const bool textNames = TextNamesControl() && !shown_.isEmpty();
-    self_.setAccessibleName(textNames ? shown_ : self_.toolTip());
-    self_.setAccessibleDescription(textNames ? self_.toolTip() : QString());
+    const Control* label = label_ ? From(label_) : nullptr;
+    const QString name = label && !label->shown_.isEmpty() ? label->shown_
+                         : TextNamesItself()               ? shown_
+                                                           : self_.toolTip();
+    const QString description = !rawDescription_.empty()  ? ToQString(Translate(rawDescription_))
+                                : name != self_.toolTip() ? self_.toolTip()
+                                                          : QString();
+    self_.setAccessibleName(name);
+    self_.setAccessibleDescription(description);
+    if (Control* named = labelled_ ? From(labelled_) : nullptr) {
+        named->NameForReaders();
+    }
 }
 
 void Control::PaintFocusFrame(QPainter& painter, const QRect& rect,

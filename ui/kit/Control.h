@@ -3,7 +3,9 @@
 #include <pugixml.hpp>
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <cstdint>
 #include <string>
@@ -15,7 +17,6 @@
 
 class QObject;
 class QPainter;
-class QWidget;
 
 namespace kit {
 
@@ -64,6 +65,12 @@ public:
     virtual void Retranslate();
     // Translates the tooltip and the texts again after a language switch.
     void ApplyLanguage();
+    // Whether screen readers can name the control by its own text: a caption with a letter or
+    // a digit ("…" says nothing), on a control whose text is not its value.
+    bool TextNamesItself() const;
+    // `label`'s text names this control for screen readers from now on, and follows it when it
+    // changes; the tip becomes the description.
+    void TieLabel(Control& label);
     // The translation of `text` in this control's host window's context.
     std::wstring Translate(std::wstring_view text) const;
 
@@ -137,12 +144,16 @@ protected:
     // Whether the text names the control for screen readers (a button's caption) or is its
     // value (an edit's content, a drop-down list's choice), which leaves the name to the tip.
     virtual bool TextNamesControl() const { return true; }
+    // What screen readers read after the name (untranslated, like every text); the tip when
+    // there is none.
+    void SetReaderDescription(std::wstring text);
     // For controls whose parts Qt draws (edits, lists, drop-down lists, headers): the layout's
     // colours also go into the widget's palette, now and whenever they change.
     void PaletteFollowsLook();
 
 private:
-    // The name and description screen readers give: the text or the tip.
+    // The name and description screen readers give: the tied label's text, the control's own
+    // text or the tip; then the name of the control this one labels.
     void NameForReaders();
 
     template <typename T>
@@ -170,6 +181,10 @@ private:
     std::intptr_t userData_ = 0;
     std::wstring rawText_;
     std::wstring rawTip_;
+    std::wstring rawDescription_;
+    // The label that names this control and the control this one names, if any.
+    QPointer<QWidget> label_;
+    QPointer<QWidget> labelled_;
     QString shown_;
     bool hasSize_ = false;
     bool paletteFollowsLook_ = false;

@@ -1,19 +1,43 @@
 #include "ui/kit/LayoutBuilder.h"
 
+#include <QAbstractButton>
 #include <QWidget>
 
 #include "platform/Trace.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/SApplication.h"
+#include "ui/kit/SWindow.h"
 #include "ui/kit/Text.h"
 
 namespace kit {
+namespace {
+
+// A text standing just before a control with a value that the keyboard reaches and that its
+// own text does not name (a drop-down list shows its choice, a slider nothing) is that
+// control's label: a screen reader names the control by what the eye reads beside it. A
+// button is named by its caption or its tip, never by the text beside it (the window's title
+// before its "More" button).
+bool Labels(const Control& label, const Control& control) {
+    const bool isText =
+        label.GetObjectClass() == SStatic::kTag || label.GetObjectClass() == SWindow::kTag;
+    return isText && !label.GetRawText().empty() && !control.TextNamesItself() &&
+           !qobject_cast<const QAbstractButton*>(&control.Widget()) &&
+           (control.Widget().focusPolicy() & Qt::TabFocus);
+}
+
+}  // namespace
 
 int LayoutBuilder::CreateChildren(Control& parent, const pugi::xml_node& element) const {
     int count = 0;
+    Control* previous = nullptr;
     for (const auto& child : element.children()) {
-        if (child.type() == pugi::node_element && Create(parent, child)) {
+        Control* control = child.type() == pugi::node_element ? Create(parent, child) : nullptr;
+        if (control && previous && Labels(*previous, *control)) {
+            control->TieLabel(*previous);
+        }
+        if (control) {
             ++count;
+            previous = control;
         }
     }
     return count;

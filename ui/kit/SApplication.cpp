@@ -5,6 +5,7 @@
 #include "platform/Trace.h"
 #include "ui/kit/AppLook.h"
 #include "ui/kit/PictureFile.h"
+#include "ui/kit/ReaderRoles.h"
 #include "ui/kit/SHostWnd.h"
 #include "ui/kit/StandardControls.h"
 #include "ui/kit/Text.h"
@@ -19,6 +20,7 @@ SApplication* gCurrent = nullptr;
 SApplication::SApplication(const std::wstring& resourceFolder) {
     resources_.Load(resourceFolder);
     RegisterStandardControls(factory_);
+    InstallReaderRoles();
     gCurrent = this;
 }
 

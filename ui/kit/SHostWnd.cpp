@@ -90,6 +90,10 @@ bool SHostWnd::SetAttribute(std::wstring_view name, std::wstring_view value) {
         context_ = std::wstring(value);
         return true;
     }
+    if (IEquals(name, L"role")) {
+        role_ = std::wstring(value);
+        return true;
+    }
     if (IEquals(name, L"frameless") || IEquals(name, L"fixedSize")) {
         const auto flag = ParseInt(value);
         if (!flag) {

@@ -13,9 +13,10 @@ namespace kit {
 
 // A top-level window built from a layout resource. Root attributes of its own: "frameless"
 // (no system frame: the layout carries its own caption and buttons), "fixedSize" (the
-// layout's size, not resizable) and "dragCaption" ("x,y,w,h": pressing there and dragging
-// moves the window). Controls' events that their subscribers leave unhandled come to OnEvent; menu
-// and tray commands come to OnMenuCommand; other threads reach it through Poster().
+// layout's size, not resizable), "dragCaption" ("x,y,w,h": pressing there and dragging
+// moves the window) and "role" (what screen readers call it: "alert"; a window or a dialog by
+// its class otherwise). Controls' events that their subscribers leave unhandled come to OnEvent;
+// menu and tray commands come to OnMenuCommand; other threads reach it through Poster().
 class SHostWnd : public QWidget, public Control {
 public:
     static constexpr const wchar_t* kTag = L"hostwnd";
@@ -51,6 +52,8 @@ public:
     HostPoster Poster() const { return postLink_.Poster(); }
 
     bool SetAttribute(std::wstring_view name, std::wstring_view value) override;
+    // The layout's "role", empty when it gives none.
+    const std::wstring& ReaderRole() const { return role_; }
 
 protected:
     // The window's initialisation, after Create and before it is first shown.
@@ -66,6 +69,7 @@ protected:
 private:
     std::wstring layout_;
     std::wstring context_;
+    std::wstring role_;
     EventHandler handler_;
     bool created_ = false;
     bool initialised_ = false;

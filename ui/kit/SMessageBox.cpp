@@ -29,6 +29,8 @@ protected:
     // On the first show, when the layout has been built and the owner is known.
     void OnInitWindow() override {
         SetWindowText(caption_);
+        // A screen reader reads the question with the box, before the button that has the focus.
+        SetReaderDescription(text_);
         if (Control* title = FindChildByName(L"msgtitle")) {
             title->SetWindowText(caption_);
         }
