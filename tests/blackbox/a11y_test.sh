@@ -3,7 +3,7 @@
 # openbox) against the simulator, on a session bus of its own with the accessibility bus
 # (at-spi2-core) started on demand, and its AT-SPI tree walked by a11y_tree.py. F1 carries a
 # macro of "Group 0", so the keyboard picture has an assigned key to tell.
-#   a11y_test.sh <build/bin folder> [--tabs-pending]
+#   a11y_test.sh <build/bin folder>
 # A missing tool fails the test: a run that checks nothing must not pass.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

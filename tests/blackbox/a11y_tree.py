@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
 """The program's windows as a screen reader reads them: its AT-SPI tree, walked with pyatspi.
 
-    a11y_tree.py <program pid> [--tabs-pending]
+    a11y_tree.py <program pid>
 
 Checks the roles of the main window, the key function dialog and a message box, the names of
 the controls, the keys of the keyboard picture and where the focus goes among them. Prints one
 "FAIL:" line per failed check; the exit code is the number of failures (at most 100).
---tabs-pending reports the key function dialog's page tabs as an expected failure instead.
 """
 
 import subprocess
@@ -17,7 +16,6 @@ import pyatspi
 from gi.repository import GLib
 
 failures = 0
-tabs_pending = "--tabs-pending" in sys.argv
 
 
 def fail(text):
@@ -253,14 +251,8 @@ def check_page_tabs(dialog):
     tabs = find(dialog, pyatspi.ROLE_PAGE_TAB_LIST)
     names = [t.name for t in children(tabs) if t.getRole() == pyatspi.ROLE_PAGE_TAB] if tabs else []
     expected = ["Macro", "Single key", "Media key", "Function key"]
-    if names == expected:
-        if tabs_pending:
-            print("note: the page tabs pass; --tabs-pending can go", flush=True)
-    elif tabs_pending:
-        print("XFAIL (until the page tabs are a tab bar): the key function dialog's pages are "
-              "tabs %s, not %s" % (names, expected), flush=True)
-    else:
-        fail("the key function dialog's pages are tabs %s, not %s" % (names, expected))
+    check(names == expected,
+          "the key function dialog's pages are tabs %s, not %s" % (names, expected))
 
 
 def enter_on_picture(picture):
