@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -48,4 +49,9 @@ bool AskForRealtime() {
 bool EnsureRealtimeScheduling() {
     thread_local const bool granted = AskForRealtime();
     return granted;
+}
+
+void TightenTimerSlack() {
+    // One nanosecond: zero would mean the process's default again.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }

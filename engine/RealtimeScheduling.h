@@ -7,3 +7,7 @@
 // thread goes on as an ordinary one: the first refusal in the process is traced, no later
 // one. Asks once per thread; later calls answer the first result. True when granted.
 bool EnsureRealtimeScheduling();
+
+// Lets the calling thread's timed waits end when they are due: an ordinary thread's may end
+// up to 50 us late (the system's default timer slack, which lets it batch wake-ups).
+void TightenTimerSlack();
