@@ -84,6 +84,10 @@ uint32_t EasyThread::WaitQuit(uint32_t ms) {
     return WaitOn(clock_, quit_, ms) ? kWaitQuitSignalled : kWaitQuitTimeout;
 }
 
+uint32_t EasyThread::WaitQuitUntil(uint64_t deadlineUs) {
+    return clock_.WaitUntil(quit_, deadlineUs) ? kWaitQuitSignalled : kWaitQuitTimeout;
+}
+
 bool EasyThread::IsStopping() {
     return !(tWorkerOf == this && tWorkerGeneration == activeGeneration_.load());
 }

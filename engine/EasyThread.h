@@ -67,6 +67,7 @@ public:
     void Lock() override;
     void Unlock() override;
     uint32_t WaitQuit(uint32_t ms) override;
+    uint32_t WaitQuitUntil(uint64_t deadlineUs) override;
     bool IsStopping() override;
 
 private:

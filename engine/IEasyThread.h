@@ -19,6 +19,8 @@ public:
     // Waits at most `ms` (kWaitQuitForever: without limit) for a stop request:
     // kWaitQuitSignalled when one came, else kWaitQuitTimeout.
     virtual uint32_t WaitQuit(uint32_t ms) = 0;
+    // As WaitQuit, up to the moment `deadlineUs` on the thread's clock (IClock::NowUs).
+    virtual uint32_t WaitQuitUntil(uint64_t deadlineUs) = 0;
     // True on every thread but the registered worker, and on the worker once told to stop.
     virtual bool IsStopping() = 0;
     // Stores the pair on the first call with a non-null pointer; always 0.

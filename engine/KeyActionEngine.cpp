@@ -44,11 +44,21 @@ int32_t PassCount(const KeyRecord& record) {
     }
 }
 
+// When the step after one sent at `nowUs` is due. Each step is due its delay after the last
+// one was due, not after the last one went out: a relative wait would add the time of every
+// write and every late wake-up to all later steps. A step sent later than the next one was
+// due (the thread was kept off the processor) starts the schedule afresh rather than have the
+// steps it missed go out at once.
+uint64_t NextStepDue(uint64_t dueUs, uint32_t delayMs, uint64_t nowUs) {
+    const uint64_t delayUs = uint64_t{std::max<uint32_t>(delayMs, 1)} * 1000;
+    return dueUs + delayUs < nowUs ? nowUs + delayUs : dueUs + delayUs;
+}
+
 }  // namespace
 
 KeyActionEngine::KeyActionEngine(const KeyRecordTable& table, VHidev& output,
                                  FilterChannel& channel, IClock& clock)
-    : table_(table), output_(output), channel_(channel), player_(clock) {
+    : table_(table), output_(output), channel_(channel), clock_(clock), player_(clock) {
     player_.SetRunCallback(this, &KeyActionEngine::PlayCurrentRecord);
     channel_.SetLinkListener(this);
 }
@@ -217,6 +227,7 @@ void KeyActionEngine::StartRecord(const KeyRecord& record) {
 
 int32_t KeyActionEngine::PlayCurrentRecord(IEasyThread* thread, void* /*context*/) {
     EnsureRealtimeScheduling();
+    TightenTimerSlack();
     std::vector<MacroStep> steps;
     uint32_t code = 0;
     int32_t passes = 0;
@@ -250,6 +261,7 @@ void KeyActionEngine::PlayPasses(IEasyThread& thread, const std::vector<MacroSte
         }
         return;
     }
+    uint64_t dueUs = clock_.NowUs();
     while (passes != 0 && !thread.IsStopping()) {
         if (passes != kEndless) {
             --passes;
@@ -261,7 +273,8 @@ void KeyActionEngine::PlayPasses(IEasyThread& thread, const std::vector<MacroSte
             // Macro steps always act as keyboard keys, whatever page their code names.
             output_.SendUsage(kPageKeyboard, static_cast<uint16_t>(step.code & 0xFF),
                               step.state != 0);
-            thread.WaitQuit(std::max<uint32_t>(step.delay, 1));
+            dueUs = NextStepDue(dueUs, step.delay, clock_.NowUs());
+            thread.WaitQuitUntil(dueUs);
         }
     }
 }

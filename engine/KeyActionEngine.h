@@ -90,6 +90,7 @@ private:
     const KeyRecordTable& table_;
     VHidev& output_;
     FilterChannel& channel_;
+    IClock& clock_;
     EasyThread player_;
     // Held for each key event and for each release of everything held, so a release never
     // falls into the middle of an event that is about to start a macro or press a key. Taken

@@ -23,6 +23,11 @@ bool ManualResetEvent::WaitFor(std::chrono::microseconds timeout) {
     return changed_.wait_for(lock, timeout, [this] { return set_; });
 }
 
+bool ManualResetEvent::WaitUntil(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_until(lock, deadline, [this] { return set_; });
+}
+
 void ManualResetEvent::Wait() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return set_; });

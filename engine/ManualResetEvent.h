@@ -12,6 +12,8 @@ public:
     bool IsSet() const;
     // True when the event is set within `timeout`.
     bool WaitFor(std::chrono::microseconds timeout);
+    // True when the event is set before `deadline`.
+    bool WaitUntil(std::chrono::steady_clock::time_point deadline);
     // Returns once the event is set, however long that takes.
     void Wait();
 

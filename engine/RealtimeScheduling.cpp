@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -36,8 +37,8 @@ bool AskForRealtime() {
     static std::atomic<bool> traced{false};
     if (!traced.exchange(true)) {
         platform::Trace(
-            "macro player: no real-time scheduling (%s); steps are timed as an ordinary "
-            "thread's\n",
+            "engine: no real-time scheduling (%s); macro steps and re-mapped keys wait "
+            "for the processor as ordinary threads do\n",
             std::strerror(error));
     }
     return false;
@@ -48,4 +49,9 @@ bool AskForRealtime() {
 bool EnsureRealtimeScheduling() {
     thread_local const bool granted = AskForRealtime();
     return granted;
+}
+
+void TightenTimerSlack() {
+    // One nanosecond: zero would mean the process's default again.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }

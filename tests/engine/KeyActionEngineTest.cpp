@@ -68,6 +68,24 @@ TEST_F(KeyActionTest, CountedMacroWritesItsPassesWithTheirDelaysThenItsReleases)
     }
 }
 
+// Steps are due their delays after the first one, however long each write takes: the time of
+// the writes does not pile up over the macro.
+TEST(MacroScheduleTest, WritesTakingTimeDoNotDelayLaterSteps) {
+    SlowWriteClock clock(400);
+    RecordingOutput output(clock);
+    KeyRecordTable table;
+    table.AddOrReplace(MakeRecord(kMacroKey, 2, 3, {Down(kA, 10), Up(kA, 10)}));
+    FilterChannel channel;
+    KeyActionEngine engine(table, output.device, channel, clock);
+    engine.OnFilterKeyEvent(kMacroKey >> 16, kMacroKey & 0xFFFF, true);
+    ASSERT_TRUE(output.log->WaitForCount(6));
+    engine.StopPlayer();
+    const auto writes = output.log->Writes();
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(writes[i].ms - writes[0].ms, 10 * i) << "write " << i;
+    }
+}
+
 struct PassCase {
     const char* name;
     int32_t play;
@@ -305,6 +323,7 @@ public:
         waits.push_back(ms);
         return kWaitQuitSignalled;
     }
+    uint32_t WaitQuitUntil(uint64_t /*deadlineUs*/) override { return kWaitQuitSignalled; }
     bool IsStopping() override { return ++stopTests > 1000; }
 
     std::vector<uint32_t> waits;

@@ -49,3 +49,29 @@ private:
     std::atomic<uint64_t> now_{1000};
     std::atomic<uint64_t> reads_{0};
 };
+
+// Virtual time in which every write takes `writeUs`: each look at the milliseconds (the write
+// log's time stamp of a write) moves time on by that much. A timed wait moves it on by its
+// length, a wait until a moment moves it to that moment.
+class SlowWriteClock final : public IClock {
+public:
+    explicit SlowWriteClock(uint64_t writeUs) : writeUs_(writeUs) {}
+    uint64_t NowMs() override { return (nowUs_ += writeUs_) / 1000; }
+    uint64_t NowUs() override { return nowUs_; }
+    bool WaitFor(ManualResetEvent& event, uint32_t ms) override {
+        nowUs_ += uint64_t{ms} * 1000;
+        return Yield(event);
+    }
+    bool WaitUntil(ManualResetEvent& event, uint64_t deadlineUs) override {
+        nowUs_ = std::max<uint64_t>(nowUs_, deadlineUs);
+        return Yield(event);
+    }
+
+private:
+    static bool Yield(ManualResetEvent& event) {
+        return event.WaitFor(std::chrono::microseconds(50));
+    }
+
+    const uint64_t writeUs_;
+    std::atomic<uint64_t> nowUs_{1000000};
+};
