@@ -4,8 +4,9 @@
 # as many at once as there are processors, and prints executions, coverage and findings.
 # Fails when a corpus entry fails or the fuzzing found anything; findings are kept in
 # build-fuzz/findings/<target>/. Usage: scripts/fuzz.sh [SECONDS]
-# A campaign, `scripts/fuzz.sh --campaign MINUTES`, shares MINUTES on every processor out among
-# the targets alike (two hours on two cores: about 18 minutes each for 13 targets).
+# A campaign, `scripts/fuzz.sh --campaign MINUTES`, fuzzes each target to ten million
+# executions, as many at once as there are processors, the slowest first, none longer than
+# MINUTES: the fast targets are done in minutes and leave their processor to the slow ones.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-300}
@@ -45,17 +46,31 @@ fuzz_one() {
         echo ok >>"$runs/$target.replay"
     fi
     cp "$corpus/$target"/* "$work"/
-    "$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$findings" "$work" >"$runs/$target.log" 2>&1 || true
+    "$bin" -max_total_time="$seconds" ${runs_goal:+-runs=$runs_goal} -timeout=20 \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings" "$work" \
+        >"$runs/$target.log" 2>&1 || true
 }
 export -f fuzz_one
-export build runs corpus seconds
+# A target's executions a second in the last run that measured it; 0 when none did.
+rates=$build/fuzz-rates
+fuzz_rate() {
+    [ -f "$rates" ] || { echo 0; return; }
+    awk -v target="$1" '$1 == target { rate = $2 } END { print rate + 0 }' "$rates"
+}
 
+runs_goal=
 targets=$(cd "$build/fuzz" && ls)
 if [ -n "$campaign_minutes" ]; then
-    seconds=$((campaign_minutes * 60 * $(nproc) / $(printf '%s\n' $targets | wc -l)))
-    echo "Campaign: $campaign_minutes min on $(nproc) processors, $seconds s a target"
+    seconds=$((campaign_minutes * 60)) runs_goal=10000000
+    # The slowest first (executions a second in the tree's short runs), so that the fast
+    # ones fill the end of the campaign.
+    targets=$(for target in $targets; do
+        echo "$(fuzz_rate "$target") $target"
+    done | sort -n | cut -d' ' -f2)
+    echo "Campaign: each target to $runs_goal executions, at most $campaign_minutes min each," \
+        "$(nproc) at once"
 fi
+export build runs corpus seconds runs_goal
 printf '%s\n' $targets | xargs -P "$(nproc)" -I{} bash -c 'fuzz_one {}'
 
 status=0
@@ -68,6 +83,8 @@ for target in $targets; do
     if [ -z "$execs" ]; then  # a crash ends the run before the final statistics
         execs=$(grep -o '^#[0-9]*' "$log" | tail -n1 | tr -d '#' || true)
     fi
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n1)
+    [ -z "$rate" ] || echo "$target $rate" >>"$rates"
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n1 | cut -d' ' -f2 || true)
     units=$(ls "$runs/$target.corpus" | wc -l)
     found=$(ls "$build/findings/$target" | wc -l)
