@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QTest>
 
+#include <climits>
+
 #include "KitFixture.h"
 #include "TestMain.h"
 #include "ui/kit/EventSet.h"
@@ -297,6 +299,11 @@ private slots:
         QTest::newRow("stops at a letter") << "7px" << 7 << true;
         QTest::newRow("no digits") << "abc" << 0 << false;
         QTest::newRow("empty") << "" << 0 << false;
+        QTest::newRow("blanks only") << "   " << 0 << false;
+        QTest::newRow("too large clamps") << "99999999999" << INT_MAX << true;
+        QTest::newRow("just too large clamps") << "2147483648" << INT_MAX << true;
+        QTest::newRow("too small clamps") << "-0x100000000" << INT_MIN << true;
+        QTest::newRow("hex prefix without digits") << "0xg" << 0 << true;
     }
     void integersParseAsLayoutsWriteThem() {
         QFETCH(QString, text);
