@@ -6,7 +6,6 @@
 //
 // The configuration defaults to the program directory's, two folders above the daemon's.
 #include <grp.h>
-#include <poll.h>
 
 #include <cstring>
 #include <string>
@@ -14,7 +13,7 @@
 #include <pugixml.hpp>
 
 #include "app/AppConfig.h"
-#include "driver/core/DaemonProcess.h"
+#include "driver/core/DaemonLife.h"
 #include "driver/vhidflt/FilterDaemon.h"
 #include "platform/FilterProtocol.h"
 #include "platform/ProgramDir.h"
@@ -68,27 +67,17 @@ int main(int argc, char** argv) {
         platform::Trace("vhidflt: no keyboard named in %s\n", options.config.c_str());
         return 1;
     }
-    const std::string root = drivercore::VhidRoot();
-    const platform::UniqueFd signals = drivercore::StopSignals();
-    if (!drivercore::MakeVhidRoot(root) || !signals.valid()) {
-        platform::Trace("vhidflt: cannot use %s\n", root.c_str());
-        return 1;
+    drivercore::DaemonLife life("vhidflt");
+    if (life.refusal()) {
+        return *life.refusal();
     }
-    const platform::UniqueFd pidFile =
-        drivercore::ClaimPidFile(drivercore::PidFilePath(root, "vhidflt"));
-    if (!pidFile.valid()) {
-        platform::Trace("vhidflt: already running\n");
-        return 0;
-    }
-    drivercore::EventLoop loop;
     const vhidflt::KeyboardIdentity keyboard{static_cast<uint16_t>(config.vid),
                                              static_cast<uint16_t>(config.pid)};
-    vhidflt::FilterDaemon daemon(loop, keyboard, Access(options.group));
-    if (!loop.ok() || !daemon.Start(root + "/" + filterproto::kSocketName)) {
+    vhidflt::FilterDaemon daemon(life.loop(), keyboard, Access(options.group));
+    if (!life.loop().ok() || !daemon.Start(life.root() + "/" + filterproto::kSocketName)) {
         return 1;
     }
-    loop.Watch(signals.get(), POLLIN, [&loop](short) { loop.Quit(); });
-    loop.Run();
+    life.RunUntilStopped();
     daemon.Stop();
     return 0;
 }
