@@ -34,7 +34,6 @@ public:
     void SetKeyMarker(int keyId, std::uint32_t value);
     void SetClickListener(ICoordButtonClickListener* listener) { clickListener_ = listener; }
     const std::vector<CoordKey>& GetKeys() const { return keys_; }
-    int GetSelectionType() const { return selectionType_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
