@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/NumberText.h"
+
 namespace {
 
 constexpr std::string_view kShow = "show";
@@ -80,7 +82,8 @@ std::optional<CommandAnswer> DecodeAnswer(const std::string& bytes) {
         bytes.find_first_not_of("0123456789") != end) {
         return std::nullopt;
     }
-    return CommandAnswer{std::stoi(bytes.substr(0, end)), bytes.substr(end + 1)};
+    return CommandAnswer{platform::ParseSigned(std::string_view(bytes).substr(0, end)),
+                         bytes.substr(end + 1)};
 }
 
 CommandAnswer CarryOut(const ProgramCommand& command, const ProfileStore& store,

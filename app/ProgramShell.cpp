@@ -25,6 +25,7 @@
 #include "profiles/ProfileStore.h"
 #include "ui/controls/ProgramControls.h"
 #include "ui/kit/SApplication.h"
+#include "ui/kit/WindowPlacement.h"
 #include "ui/main/CMainDlg.h"
 #include "ui/main/InstanceMark.h"
 #include "ui/main/LanguageChoice.h"
@@ -56,11 +57,7 @@ void CentreOnScreen(QWidget& window) {
         return;
     }
     const QRect area = screen->availableGeometry();
-    QRect frame(QPoint(), window.frameSize());
-    frame.moveCenter(area.center());
-    frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() - frame.width() + 1)));
-    frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height() + 1)));
-    window.move(frame.topLeft());
+    kit::CentreWindow(window, area, area);
 }
 
 // Answers later starts: shows this instance's window, or carries out their command line.

@@ -1,7 +1,7 @@
-#include <cwchar>
 #include <regex>
 
 #include "hid/HidDiscovery.h"
+#include "platform/NumberText.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ int32_t HexGroup(const std::wcmatch& match, std::size_t group) {
     if (!match[group].matched) {
         return -1;
     }
-    return static_cast<int32_t>(std::wcstol(match[group].str().c_str(), nullptr, 16));
+    return platform::SignedValue(platform::ReadNumber(match[group].str(), 16));
 }
 
 void Store(int32_t* output, int32_t value) {

@@ -3,13 +3,14 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "keymap/DataXml.h"
 #include "keymap/MacroGroupXml.h"
 #include "keymap/MacroLimits.h"
+#include "platform/NumberText.h"
 #include "platform/XmlFile.h"
 
 namespace keymap {
@@ -22,11 +23,9 @@ bool IsNumber(pugi::xml_attribute attribute) {
 }
 
 // The number of plain digits, as written: nothing here wraps or saturates as the loaders do.
-bool AtMost(pugi::xml_attribute attribute, uint64_t most) {
-    const std::string_view text = attribute.value();
-    uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && value <= most;
+bool AtMost(pugi::xml_attribute attribute, uint32_t most) {
+    const std::optional<uint32_t> value = platform::ParseExactUnsigned(attribute.value(), 10);
+    return value && *value <= most;
 }
 
 bool IsStep(pugi::xml_node item) {

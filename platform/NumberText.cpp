@@ -1,84 +1,96 @@
 #include "platform/NumberText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 namespace platform {
 namespace {
 
-struct ParsedNumber {
-    bool negative = false;
-    bool overflow = false;  // the magnitude passed 32 bits; it then holds the first such value
-    uint64_t magnitude = 0;
-};
-
-int DigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return 99;
-}
-
 bool IsSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-std::size_t SkipHexPrefix(std::string_view text, std::size_t pos) {
-    const bool prefixed = pos + 2 < text.size() && text[pos] == '0' &&
-                          (text[pos + 1] == 'x' || text[pos + 1] == 'X') &&
-                          DigitValue(text[pos + 2]) < 16;
-    return prefixed ? pos + 2 : pos;
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-ParsedNumber Parse(std::string_view text, int base) {
-    ParsedNumber number;
+bool HasHexPrefix(std::string_view text, std::size_t pos) {
+    return pos + 2 < text.size() && text[pos] == '0' &&
+           (text[pos + 1] == 'x' || text[pos + 1] == 'X') && IsHexDigit(text[pos + 2]);
+}
+
+}  // namespace
+
+NumberRead ReadNumber(std::string_view text, int base) {
+    NumberRead read;
     std::size_t pos = 0;
     while (pos < text.size() && IsSpace(text[pos])) {
         ++pos;
     }
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        number.negative = text[pos] == '-';
+        read.negative = text[pos] == '-';
         ++pos;
     }
-    if (base == 16) {
-        pos = SkipHexPrefix(text, pos);
+    const bool prefixed = base != 10 && HasHexPrefix(text, pos);
+    if (prefixed) {
+        pos += 2;
     }
-    constexpr uint64_t kLimit = std::numeric_limits<uint32_t>::max();
-    // Stops accumulating once past 32 bits, so a megabyte of digits costs one pass and no
-    // arithmetic overflow.
-    for (; pos < text.size() && DigitValue(text[pos]) < base; ++pos) {
-        if (!number.overflow) {
-            number.magnitude = number.magnitude * base + DigitValue(text[pos]);
-            number.overflow = number.magnitude > kLimit;
-        }
+    const int digitBase = prefixed || base == 16 ? 16 : 10;
+    // from_chars passes over every digit even when the number does not fit, so a megabyte of
+    // digits costs one pass and the end is right.
+    const char* first = text.data() + pos;
+    const auto [last, error] =
+        std::from_chars(first, text.data() + text.size(), read.magnitude, digitBase);
+    if (error == std::errc::invalid_argument) {
+        return NumberRead{};
     }
-    return number;
+    if (error == std::errc::result_out_of_range) {
+        read.clamped = true;
+        read.magnitude = std::numeric_limits<uint32_t>::max();
+    }
+    read.end = static_cast<std::size_t>(last - text.data());
+    return read;
 }
 
-}  // namespace
+NumberRead ReadNumber(std::wstring_view text, int base) {
+    std::string narrow(text.size(), '\x7f');
+    std::transform(text.begin(), text.end(), narrow.begin(),
+                   [](wchar_t c) { return c >= 0 && c < 0x80 ? static_cast<char>(c) : '\x7f'; });
+    return ReadNumber(narrow, base);
+}
 
-uint32_t ParseUnsigned(std::string_view text, int base) {
-    const ParsedNumber number = Parse(text, base);
-    if (number.overflow) {
+uint32_t UnsignedValue(const NumberRead& read) {
+    if (read.clamped) {
         return std::numeric_limits<uint32_t>::max();
     }
-    const auto magnitude = static_cast<uint32_t>(number.magnitude);
-    return number.negative ? 0u - magnitude : magnitude;
+    return read.negative ? 0u - read.magnitude : read.magnitude;
+}
+
+int32_t SignedValue(const NumberRead& read) {
+    const auto magnitude = static_cast<int64_t>(read.magnitude);
+    const int64_t value = read.negative ? -magnitude : magnitude;
+    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+uint32_t ParseUnsigned(std::string_view text, int base) {
+    return UnsignedValue(ReadNumber(text, base));
 }
 
 int32_t ParseSigned(std::string_view text, int base) {
-    // Accumulation stops just past 32 bits, so the magnitude always fits and clamps correctly.
-    const ParsedNumber number = Parse(text, base);
-    const auto magnitude = static_cast<int64_t>(number.magnitude);
-    const int64_t value = number.negative ? -magnitude : magnitude;
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return SignedValue(ReadNumber(text, base));
+}
+
+std::optional<uint32_t> ParseExactUnsigned(std::string_view text, int base) {
+    if (text.empty() || !IsHexDigit(text[0])) {
+        return std::nullopt;
+    }
+    const NumberRead read = ReadNumber(text, base);
+    if (read.clamped || read.end != text.size()) {
+        return std::nullopt;
+    }
+    return read.magnitude;
 }
 
 std::string FormatHex(uint32_t value) {

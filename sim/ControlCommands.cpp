@@ -1,9 +1,9 @@
 #include "sim/ControlCommands.h"
 
-#include <charconv>
 #include <functional>
 #include <map>
 
+#include "platform/NumberText.h"
 #include "sim/KeyNames.h"
 
 namespace sim {
@@ -24,16 +24,6 @@ std::string_view Trim(std::string_view text) {
     }
     const auto last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
-}
-
-template <typename Number>
-std::optional<Number> ParseDecimal(std::string_view text) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 std::optional<Failure> Key(ISimControl& sim, std::string_view argument, bool press, bool release) {
@@ -61,7 +51,7 @@ std::optional<Failure> Read(ISimControl& sim, std::string_view argument, Lines& 
     }
     std::optional<uint64_t> after = 0;
     if (name.size() < argument.size()) {
-        after = ParseDecimal<uint64_t>(Trim(argument.substr(name.size())));
+        after = platform::ParseExactUnsigned(Trim(argument.substr(name.size())), 10);
     }
     if (!after) {
         return Failure{"bad sequence number"};
@@ -155,7 +145,7 @@ const std::map<std::string_view, Command>& Commands() {
          }},
         {"stall-virtual",
          [](ISimControl& s, std::string_view a, Lines&) -> std::optional<Failure> {
-             const auto ms = ParseDecimal<uint32_t>(a);
+             const auto ms = platform::ParseExactUnsigned(a, 10);
              if (!ms || *ms > kLongestStallMs) {
                  return Failure{"bad stall (milliseconds, at most 60000)"};
              }
@@ -182,12 +172,12 @@ std::optional<FirmwareVersion> ParseFirmwareVersion(std::string_view text) {
     if (dot == std::string_view::npos) {
         return std::nullopt;
     }
-    const auto major = ParseDecimal<uint8_t>(text.substr(0, dot));
-    const auto minor = ParseDecimal<uint8_t>(text.substr(dot + 1));
-    if (!major || !minor) {
+    const auto major = platform::ParseExactUnsigned(text.substr(0, dot), 10);
+    const auto minor = platform::ParseExactUnsigned(text.substr(dot + 1), 10);
+    if (!major || !minor || *major > UINT8_MAX || *minor > UINT8_MAX) {
         return std::nullopt;
     }
-    return FirmwareVersion{*major, *minor};
+    return FirmwareVersion{static_cast<uint8_t>(*major), static_cast<uint8_t>(*minor)};
 }
 
 std::vector<std::string> ExecuteControlCommand(ISimControl& sim, std::string_view line) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <vector>
 
 #include "keymap/KeyCodeTable.h"
+#include "platform/NumberText.h"
 
 namespace sim {
 namespace {
@@ -131,20 +131,6 @@ std::optional<uint32_t> ProgramKeyCode(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<uint32_t> ParseNumber(std::string_view text) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 }  // namespace
 
 std::optional<uint32_t> ParseKey(std::string_view text) {
@@ -156,7 +142,7 @@ std::optional<uint32_t> ParseKey(std::string_view text) {
     if (const auto code = ProgramKeyCode(text)) {
         return code;
     }
-    std::optional<uint32_t> code = ParseNumber(text);
+    std::optional<uint32_t> code = platform::ParseExactUnsigned(text, 0);
     if (!code || (*code & 0xFFFF) == 0 || (*code >> 16) > 0xFF) {
         return std::nullopt;
     }

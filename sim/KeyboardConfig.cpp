@@ -2,13 +2,13 @@
 
 #include <pugixml.hpp>
 
-#include <cstdlib>
+#include "platform/NumberText.h"
 
 namespace sim {
 namespace {
 
 long HexAttribute(const pugi::xml_node& node, const char* name) {
-    return std::strtol(node.attribute(name).as_string(), nullptr, 16);
+    return platform::ParseSigned(node.attribute(name).as_string(), 16);
 }
 
 }  // namespace

@@ -9,10 +9,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/NumberText.h"
 #include "platform/Trace.h"
 
 namespace drivercore {
@@ -55,7 +55,7 @@ std::optional<pid_t> LivePid(const std::string& path) {
     if (::pread(fd.get(), text, sizeof text - 1, 0) <= 0) {
         return std::nullopt;
     }
-    const long pid = std::strtol(text, nullptr, 10);
+    const int32_t pid = platform::ParseSigned(text);
     return pid > 1 ? std::optional<pid_t>(static_cast<pid_t>(pid)) : std::nullopt;
 }
 

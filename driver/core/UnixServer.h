@@ -62,7 +62,6 @@ public:
     void ReleaseSends();
     // Closes a connection now and tells the handler.
     void Drop(ConnectionId id);
-    std::size_t connectionCount() const { return connections_.size(); }
 
 private:
     struct Connection {

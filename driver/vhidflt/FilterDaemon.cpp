@@ -4,11 +4,11 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
 
+#include "platform/NumberText.h"
 #include "platform/Trace.h"
 
 namespace vhidflt {
@@ -22,7 +22,7 @@ unsigned long ReadHex(const fs::path& file) {
     std::ifstream stream(file);
     std::string text;
     stream >> text;
-    return std::strtoul(text.c_str(), nullptr, 16);
+    return platform::ParseUnsigned(text, 16);
 }
 
 // The kernel's own announcements (group 1): no udevd needed.

@@ -5,12 +5,11 @@
 //
 //   vhidflt [--keyboard VID:PID] [--group NAME]
 #include <grp.h>
-#include <poll.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/core/DaemonProcess.h"
+#include "driver/core/DaemonLife.h"
 #include "driver/vhidflt/FilterDaemon.h"
 #include "driver/vhidflt/FilterOptions.h"
 #include "platform/FilterProtocol.h"
@@ -39,25 +38,15 @@ int main(int argc, char** argv) {
         platform::Trace("usage: vhidflt [--keyboard VID:PID] [--group NAME]\n");
         return 2;
     }
-    const std::string root = drivercore::VhidRoot();
-    const platform::UniqueFd signals = drivercore::StopSignals();
-    if (!drivercore::MakeVhidRoot(root) || !signals.valid()) {
-        platform::Trace("vhidflt: cannot use %s\n", root.c_str());
+    drivercore::DaemonLife life("vhidflt");
+    if (life.refusal()) {
+        return *life.refusal();
+    }
+    vhidflt::FilterDaemon daemon(life.loop(), options->keyboard, Access(options->group));
+    if (!life.loop().ok() || !daemon.Start(life.root() + "/" + filterproto::kSocketName)) {
         return 1;
     }
-    const platform::UniqueFd pidFile =
-        drivercore::ClaimPidFile(drivercore::PidFilePath(root, "vhidflt"));
-    if (!pidFile.valid()) {
-        platform::Trace("vhidflt: already running\n");
-        return 0;
-    }
-    drivercore::EventLoop loop;
-    vhidflt::FilterDaemon daemon(loop, options->keyboard, Access(options->group));
-    if (!loop.ok() || !daemon.Start(root + "/" + filterproto::kSocketName)) {
-        return 1;
-    }
-    loop.Watch(signals.get(), POLLIN, [&loop](short) { loop.Quit(); });
-    loop.Run();
+    life.RunUntilStopped();
     daemon.Stop();
     return 0;
 }

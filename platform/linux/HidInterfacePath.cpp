@@ -7,6 +7,7 @@
 #include <cwctype>
 
 #include "platform/HidReportDescriptor.h"
+#include "platform/NumberText.h"
 
 namespace platform {
 namespace {
@@ -50,7 +51,7 @@ std::optional<std::size_t> CollectionIndex(std::wstring_view ids) {
         if (digits.size() != 2 || !std::all_of(digits.begin(), digits.end(), iswxdigit)) {
             return std::nullopt;
         }
-        const long number = std::wcstol(digits.c_str(), nullptr, 16);
+        const uint32_t number = ReadNumber(digits, 16).magnitude;
         return number > 0 ? std::optional<std::size_t>(number - 1) : std::nullopt;
     }
     return 0;
@@ -82,7 +83,7 @@ std::optional<std::string> UnescapeNode(std::wstring_view escaped) {
         if (digits.size() != 2 || !std::all_of(digits.begin(), digits.end(), iswxdigit)) {
             return std::nullopt;
         }
-        node += static_cast<wchar_t>(std::wcstol(digits.c_str(), nullptr, 16));
+        node += static_cast<wchar_t>(ReadNumber(digits, 16).magnitude);
         at += 2;
     }
     return pugi::as_utf8(node);
@@ -98,7 +99,7 @@ std::optional<uint16_t> IdAfter(std::wstring_view ids, std::wstring_view key) {
         if (!std::all_of(digits.begin(), digits.end(), iswxdigit)) {
             return std::nullopt;
         }
-        return static_cast<uint16_t>(std::wcstol(digits.c_str(), nullptr, 16));
+        return static_cast<uint16_t>(ReadNumber(digits, 16).magnitude);
     }
     return std::nullopt;
 }

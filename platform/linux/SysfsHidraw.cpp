@@ -1,10 +1,12 @@
 #include "platform/linux/SysfsHidraw.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
+
+#include "platform/NumberText.h"
 
 namespace platform {
 namespace {
@@ -24,14 +26,13 @@ std::optional<std::string> ReadText(const fs::path& file) {
     return text;
 }
 
-std::optional<unsigned long> ReadNumber(const fs::path& file, int base) {
+std::optional<uint32_t> ReadFileNumber(const fs::path& file, int base) {
     const std::optional<std::string> text = ReadText(file);
     if (!text) {
         return std::nullopt;
     }
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text->c_str(), &end, base);
-    return end != text->c_str() ? std::optional(value) : std::nullopt;
+    const NumberRead read = ReadNumber(*text, base);
+    return read.end != 0 ? std::optional(UnsignedValue(read)) : std::nullopt;
 }
 
 std::optional<std::vector<uint8_t>> ReadDescriptor(const fs::path& file) {
@@ -50,14 +51,25 @@ std::optional<std::vector<uint8_t>> ReadDescriptor(const fs::path& file) {
 // HID_ID=BBBB:VVVVVVVV:PPPPPPPP in the HID device's uevent.
 bool ReadHidId(const fs::path& uevent, HidNodeInfo& info) {
     std::ifstream stream(uevent);
+    constexpr std::string_view kKey = "HID_ID=";
     for (std::string line; std::getline(stream, line);) {
-        unsigned bus = 0, vendor = 0, product = 0;
-        if (std::sscanf(line.c_str(), "HID_ID=%x:%x:%x", &bus, &vendor, &product) == 3) {
-            info.bus = static_cast<uint16_t>(bus);
-            info.vendorId = static_cast<uint16_t>(vendor);
-            info.productId = static_cast<uint16_t>(product);
-            return true;
+        if (line.compare(0, kKey.size(), kKey) != 0) {
+            continue;
         }
+        uint32_t numbers[3] = {};
+        std::string_view rest = std::string_view(line).substr(kKey.size());
+        for (int i = 0; i < 3; ++i) {
+            const NumberRead read = ReadNumber(rest, 16);
+            if (read.end == 0 || (i < 2 && rest.substr(read.end, 1) != ":")) {
+                return false;
+            }
+            numbers[i] = UnsignedValue(read);
+            rest.remove_prefix(std::min(read.end + 1, rest.size()));
+        }
+        info.bus = static_cast<uint16_t>(numbers[0]);
+        info.vendorId = static_cast<uint16_t>(numbers[1]);
+        info.productId = static_cast<uint16_t>(numbers[2]);
+        return true;
     }
     return false;
 }
@@ -66,16 +78,17 @@ bool ReadHidId(const fs::path& uevent, HidNodeInfo& info) {
 void ReadUsbParents(const fs::path& hidDevice, HidNodeInfo& info) {
     const fs::path interface = hidDevice.parent_path();
     const fs::path device = interface.parent_path();
-    const auto number = ReadNumber(interface / "bInterfaceNumber", 16);
-    const auto count = ReadNumber(device / "bNumInterfaces", 10);
+    const auto number = ReadFileNumber(interface / "bInterfaceNumber", 16);
+    const auto count = ReadFileNumber(device / "bNumInterfaces", 10);
     if (number && count && *count > 1) {
         info.interfaceNumber = static_cast<uint8_t>(*number);
     }
-    info.versionNumber = static_cast<uint16_t>(ReadNumber(device / "bcdDevice", 16).value_or(0));
+    info.versionNumber =
+        static_cast<uint16_t>(ReadFileNumber(device / "bcdDevice", 16).value_or(0));
 }
 
 unsigned long NodeNumber(const std::string& name) {
-    return std::strtoul(name.c_str() + 6, nullptr, 10);
+    return ParseUnsigned(std::string_view(name).substr(6), 10);
 }
 
 }  // namespace

@@ -51,6 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     FUZZ_CHECK(platform::ParseUnsigned(text, base) == Strtoul32(text, base));
     FUZZ_CHECK(platform::ParseSigned(text, base) == Strtol32(text, base));
+    char* end = nullptr;
+    std::strtoull(text.c_str(), &end, base);
+    FUZZ_CHECK(platform::ReadNumber(text, base).end ==
+               static_cast<std::size_t>(end - text.c_str()));
 
     uint32_t value = 0;
     for (std::size_t i = 1; i < size && i <= 4; ++i) {

@@ -3,12 +3,15 @@
 #include <QBuffer>
 #include <QTest>
 
+#include <climits>
+
 #include "KitFixture.h"
 #include "TestMain.h"
 #include "ui/kit/EventSet.h"
 #include "ui/kit/PictureFile.h"
 #include "ui/kit/SWindow.h"
 #include "ui/kit/Text.h"
+#include "ui/kit/WindowPlacement.h"
 
 class KitTablesTest : public QObject {
     Q_OBJECT
@@ -297,6 +300,11 @@ private slots:
         QTest::newRow("stops at a letter") << "7px" << 7 << true;
         QTest::newRow("no digits") << "abc" << 0 << false;
         QTest::newRow("empty") << "" << 0 << false;
+        QTest::newRow("blanks only") << "   " << 0 << false;
+        QTest::newRow("too large clamps") << "99999999999" << INT_MAX << true;
+        QTest::newRow("just too large clamps") << "2147483648" << INT_MAX << true;
+        QTest::newRow("too small clamps") << "-0x100000000" << INT_MIN << true;
+        QTest::newRow("hex prefix without digits") << "0xg" << 0 << true;
     }
     void integersParseAsLayoutsWriteThem() {
         QFETCH(QString, text);
@@ -305,6 +313,31 @@ private slots:
         const auto parsed = kit::ParseInt(text.toStdWString());
         QCOMPARE(parsed.has_value(), valid);
         QCOMPARE(parsed.value_or(0), value);
+    }
+
+    void windowsCentreOverAnAreaAndStayInside_data() {
+        QTest::addColumn<QRect>("over");
+        QTest::addColumn<QRect>("within");
+        QTest::addColumn<QPoint>("position");
+        QTest::newRow("middle of the work area")
+            << QRect(0, 0, 400, 300) << QRect(0, 0, 400, 300) << QPoint(150, 125);
+        QTest::newRow("over an owner")
+            << QRect(100, 100, 200, 100) << QRect(0, 0, 800, 600) << QPoint(150, 125);
+        QTest::newRow("owner near the right edge")
+            << QRect(700, 0, 100, 100) << QRect(0, 0, 800, 600) << QPoint(700, 25);
+        QTest::newRow("owner above the top edge")
+            << QRect(0, -200, 100, 100) << QRect(0, 0, 800, 600) << QPoint(0, 0);
+        QTest::newRow("larger than the area keeps its top left inside")
+            << QRect(0, 0, 60, 20) << QRect(10, 20, 60, 20) << QPoint(10, 20);
+    }
+    void windowsCentreOverAnAreaAndStayInside() {
+        QFETCH(QRect, over);
+        QFETCH(QRect, within);
+        QFETCH(QPoint, position);
+        QWidget window;
+        window.resize(100, 50);
+        kit::CentreWindow(window, over, within);
+        QCOMPARE(window.pos(), position);
     }
 };
 

@@ -41,7 +41,6 @@ public:
     void ClickKey(int index);
     // The focus to the picture, and the keyboard on the key at `index`.
     void FocusOnKey(int index);
-    int GetSelectionType() const { return selectionType_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -5,33 +5,21 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/NumberText.h"
 #include "platform/Trace.h"
 #include "platform/XmlFile.h"
 
 namespace {
 
-// Reads a decimal number the way atoi does: leading blanks and a sign, digits up to the first
-// other character. Moves `at` past what it read; nothing when there was no digit.
+// A decimal number as the system reads numbers (leading blanks and a sign, digits up to the
+// first other character). Moves `at` past what it read; nothing when there was no digit.
 std::optional<int> ReadDecimal(std::string_view text, std::size_t& at) {
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) {
-        ++at;
-    }
-    bool negative = false;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    long long value = 0;
-    const std::size_t first = at;
-    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
-        value = std::min(value * 10 + (text[at] - '0'), 0x80000000LL);
-        ++at;
-    }
-    if (at == first) {
+    const platform::NumberRead read = platform::ReadNumber(text.substr(at), 10);
+    if (read.end == 0) {
         return std::nullopt;
     }
-    value = negative ? -value : std::min(value, 0x7FFFFFFFLL);
-    return static_cast<int>(std::max(value, -0x80000000LL));
+    at += read.end;
+    return platform::SignedValue(read);
 }
 
 int DecimalOr(const pugi::xml_attribute& attribute, int fallback) {

@@ -21,7 +21,6 @@ public:
     int GetPhase() const { return phase_; }
     int GetFrame() const { return frame_; }
     bool IsAutorunPending() const { return autorunPending_; }
-    int GetHoverCount() const { return hoverCount_; }
     // The skin and state that painting shows now (null skin: nothing).
     const kit::SSkin* ShownSkin() const;
     int ShownState() const;

@@ -1,13 +1,11 @@
 #include "ui/keydlg/MacroRecordDlg.h"
 
-#include <climits>
-#include <cwchar>
-
 #include "config/AppConfig.h"
 #include "engine/FilterChannel.h"
 #include "keymap/KeyCodeTable.h"
 #include "keymap/MacroLibrary.h"
 #include "keymap/MacroLimits.h"
+#include "platform/NumberText.h"
 #include "ui/controls/SCheckBoxEx.h"
 #include "ui/controls/STabCtrl2.h"
 #include "ui/keydlg/FunctionChoice.h"
@@ -24,8 +22,7 @@ namespace {
 // A whole text as a signed decimal number: leading blanks and a sign allowed, reading stops at
 // the first other character, no digits give 0.
 int32_t ToInt32(const std::wstring& text) {
-    const long value = std::wcstol(text.c_str(), nullptr, 10);
-    return static_cast<int32_t>(value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : value);
+    return platform::SignedValue(platform::ReadNumber(text, 10));
 }
 
 std::wstring TranslateWithoutContext(const std::wstring& text) {

@@ -47,7 +47,6 @@ public:
     QWidget& Widget() const { return self_; }
 
     const std::wstring& GetName() const { return name_; }
-    void SetName(std::wstring name) { name_ = std::move(name); }
     int GetID() const { return id_; }
     void SetID(int id) { id_ = id; }
     // The control's own layout tag.
@@ -61,7 +60,6 @@ public:
     // entered), so a language switch can translate every text again.
     void SetWindowText(std::wstring text);
     virtual std::wstring GetWindowText() const;
-    const std::wstring& GetRawText() const { return rawText_; }
     virtual void Retranslate();
     // Translates the tooltip and the texts again after a language switch.
     void ApplyLanguage();

@@ -43,7 +43,6 @@ public:
     const ResourceIndex& Resources() const { return resources_; }
     NamedIdTable& NamedIds() { return namedIds_; }
     const StringTable& Strings() const { return strings_; }
-    const ColorTable& Colors() const { return colors_; }
     SkinPool& Skins() { return skins_; }
     STranslatorMgr& Translators() { return translators_; }
     ClassFactory& Factory() { return factory_; }

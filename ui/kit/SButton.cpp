@@ -4,6 +4,7 @@
 #include <QStyleOptionButton>
 
 #include "ui/kit/KeyboardClick.h"
+#include "ui/kit/SkinState.h"
 
 namespace kit {
 
@@ -21,16 +22,6 @@ QSize SButton::sizeHint() const {
     return Style().skin ? Style().skin->Size().expandedTo(text) : text;
 }
 
-int SButton::SkinState() const {
-    if (!isEnabled()) {
-        return 3;
-    }
-    if (isDown()) {
-        return 2;
-    }
-    return underMouse() ? 1 : 0;
-}
-
 void SButton::ShowText(const QString& text) {
     setText(text);
 }
@@ -38,7 +29,7 @@ void SButton::ShowText(const QString& text) {
 void SButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (Style().skin) {
-        PaintBackground(painter, SkinState());
+        PaintBackground(painter, SkinStateOf(*this, isDown()));
     } else {
         QStyleOptionButton option;
         option.initFrom(this);
@@ -65,7 +56,7 @@ QSize SImageButton::sizeHint() const {
 
 void SImageButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    PaintBackground(painter, SkinState());
+    PaintBackground(painter, SkinStateOf(*this, isDown()));
     PaintFocusFrame(painter, rect());
 }
 

@@ -16,8 +16,6 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    // The skin state for the button's present look.
-    int SkinState() const;
     void ShowText(const QString& text) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -4,6 +4,7 @@
 #include <QStyleOptionButton>
 
 #include "ui/kit/KeyboardClick.h"
+#include "ui/kit/SkinState.h"
 
 namespace kit {
 namespace {
@@ -46,14 +47,7 @@ int SToggleButton::CheckIndex() const {
 }
 
 int SToggleButton::StateIndex() const {
-    int index = 0;
-    if (!isEnabled()) {
-        index = 3;
-    } else if (isDown()) {
-        index = 2;
-    } else if (underMouse()) {
-        index = 1;
-    }
+    const int index = SkinStateOf(*this, isDown());
     return isChecked() ? index + 4 : index;
 }
 

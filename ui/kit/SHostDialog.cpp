@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include "ui/kit/WindowPlacement.h"
+
 namespace kit {
 
 SHostDialog::SHostDialog(std::wstring layout, QWidget* parent)
@@ -34,21 +36,17 @@ int SHostDialog::DoModal(QWidget* owner) {
 
 namespace {
 
-// Over the window it belongs to when that shows, else in the middle of the screen; a window
-// manager would put it anywhere.
+// Over the window it belongs to when that shows, else in the middle of the screen, and on the
+// screen either way; a window manager would put it anywhere.
 void CentreOnOwner(QWidget& dialog) {
     const QWidget* owner = dialog.parentWidget();
-    QRect area;
-    if (owner && owner->isVisible()) {
-        area = owner->frameGeometry();
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        area = screen->availableGeometry();
-    } else {
+    const bool overOwner = owner && owner->isVisible();
+    QScreen* screen = overOwner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
         return;
     }
-    QRect frame(QPoint(), dialog.frameSize());
-    frame.moveCenter(area.center());
-    dialog.move(frame.topLeft());
+    const QRect work = screen->availableGeometry();
+    CentreWindow(dialog, overOwner ? owner->frameGeometry() : work, work);
 }
 
 }  // namespace

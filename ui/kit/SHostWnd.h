@@ -30,7 +30,6 @@ public:
     bool IsCreated() const { return created_; }
     // Runs OnInitWindow once. Showing the window runs it first if nobody did.
     void InitWindow();
-    bool IsInitialised() const { return initialised_; }
 
     virtual bool OnEvent(Event& event);
     // The handler that OnEvent calls unless a subclass replaces OnEvent.

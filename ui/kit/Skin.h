@@ -26,7 +26,6 @@ public:
     int StateCount() const { return states_; }
     // The size of one state.
     QSize Size() const;
-    const QMargins& Margins() const { return margins_; }
     // Draws state `state` (clamped to the states there are) stretched over `target`.
     void Draw(QPainter& painter, const QRect& target, int state) const;
 

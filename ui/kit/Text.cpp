@@ -4,6 +4,8 @@
 
 #include <cwctype>
 
+#include "platform/NumberText.h"
+
 namespace kit {
 
 QString ToQString(std::wstring_view text) {
@@ -31,42 +33,11 @@ bool IEquals(std::wstring_view a, std::wstring_view b) {
 }
 
 std::optional<int> ParseInt(std::wstring_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::iswspace(text[i])) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) {
-        negative = text[i] == L'-';
-        ++i;
-    }
-    int base = 10;
-    if (i + 1 < text.size() && text[i] == L'0' && (text[i + 1] == L'x' || text[i + 1] == L'X')) {
-        base = 16;
-        i += 2;
-    }
-    long long value = 0;
-    bool any = false;
-    for (; i < text.size(); ++i) {
-        const wchar_t c = text[i];
-        int digit = -1;
-        if (c >= L'0' && c <= L'9') {
-            digit = c - L'0';
-        } else if (base == 16 && std::iswxdigit(c)) {
-            digit = std::towlower(c) - L'a' + 10;
-        }
-        if (digit < 0) {
-            break;
-        }
-        value = (value * base + digit) & 0xFFFFFFFFLL;
-        any = true;
-    }
-    if (!any) {
+    const platform::NumberRead read = platform::ReadNumber(text, 0);
+    if (read.end == 0) {
         return std::nullopt;
     }
-    const auto bits = static_cast<unsigned int>(value);
-    const int result = static_cast<int>(bits);
-    return negative ? static_cast<int>(0u - bits) : result;
+    return platform::SignedValue(read);
 }
 
 std::optional<std::vector<int>> ParseIntList(std::wstring_view text, std::size_t count) {

@@ -18,7 +18,8 @@ std::wstring Widen(const char* utf8);
 bool IEquals(std::wstring_view a, std::wstring_view b);
 
 // An integer in decimal or, with "0x", hexadecimal; leading blanks and a sign are allowed and
-// reading stops at the first other character. Nothing when no digit was read.
+// reading stops at the first other character. Out of range clamps to the nearest int limit.
+// Nothing when no digit was read.
 std::optional<int> ParseInt(std::wstring_view text);
 
 // Exactly `count` integers separated by commas ("4,4"), blanks allowed around them.

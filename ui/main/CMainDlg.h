@@ -67,7 +67,6 @@ public:
 
     MainWindowContext& Context() { return context_; }
     CoordButtonImage* KeyboardPicture() const { return keyboardPicture_; }
-    KeyAssignmentPart& KeyAssignmentView() { return keyAssignment_; }
     ProfilePart& Profiles() { return profiles_; }
 
 protected:

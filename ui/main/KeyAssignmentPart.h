@@ -12,9 +12,6 @@ public:
     void FindControls(kit::SHostWnd& window) override;
     bool OnKeyClick(int keyId, const std::wstring& keyName, int transition) override;
 
-    // The flow, once the picture was found; null before.
-    KeyAssignment* Assignment() const { return assignment_.get(); }
-
 private:
     MainWindowContext& context_;
     std::unique_ptr<KeyAssignment> assignment_;
