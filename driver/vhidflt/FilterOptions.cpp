@@ -1,20 +1,19 @@
 #include "driver/vhidflt/FilterOptions.h"
 
-#include <charconv>
 #include <cstdint>
+
+#include "platform/NumberText.h"
 
 namespace vhidflt {
 namespace {
 
 // One to four hexadecimal digits and nothing else.
 std::optional<uint16_t> ParseHexId(const std::string& text) {
-    uint16_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value, 16);
-    if (error != std::errc() || stop != end || text.size() > 4) {
+    const std::optional<uint32_t> value = platform::ParseExactUnsigned(text, 16);
+    if (!value || text.size() > 4) {
         return std::nullopt;
     }
-    return value;
+    return static_cast<uint16_t>(*value);
 }
 
 std::optional<KeyboardIdentity> ParseKeyboard(const std::string& text) {
