@@ -11,7 +11,8 @@
 // a small Shell extension of ours (shipped in the package, enabled by the user) calls this
 // object back on the session bus with each focus change: the window's WM_CLASS class and
 // instance (a Wayland window's app_id), its application (the sandbox's id, the desktop file
-// the Shell matched, or GTK's application id) and the applications of the open windows. The
+// the Shell matched, GTK's application id, or a Wayland window's app_id) and the applications
+// of the open windows. The
 // extension finds the program by the bus name this object takes, and reports the focused
 // window as soon as the name appears, whichever of the two started first.
 class GnomeActiveWindow final : public BusActiveWindow {

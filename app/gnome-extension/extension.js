@@ -4,7 +4,7 @@
  * Written for the GNOME Shell 43/44 extension system (init() returning enable()/disable()). */
 'use strict';
 
-const { Gio, GLib, Shell } = imports.gi;
+const { Gio, GLib, Meta, Shell } = imports.gi;
 
 const PROGRAM = 'org.vhidkey.ActiveWindow';
 const PATH = '/org/vhidkey/ActiveWindow';
@@ -15,7 +15,7 @@ function text(value) {
 }
 
 // The window's application: the sandbox's id, else the desktop file the Shell matched it to,
-// else the id GTK gives.
+// else the id GTK gives, else a Wayland window's app_id (which the Shell keeps as its class).
 function applicationOf(window) {
     const sandboxed = text(window.get_sandboxed_app_id());
     if (sandboxed)
@@ -23,7 +23,11 @@ function applicationOf(window) {
     const app = Shell.WindowTracker.get_default().get_window_app(window);
     if (app && !app.is_window_backed())
         return text(app.get_id());
-    return text(window.get_gtk_application_id());
+    const gtk = text(window.get_gtk_application_id());
+    if (gtk)
+        return gtk;
+    return window.get_client_type() === Meta.WindowClientType.WAYLAND
+        ? text(window.get_wm_class()) : '';
 }
 
 function openApplications() {
