@@ -1,11 +1,8 @@
 #include "app/KWinActiveWindow.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QFile>
-
-#include <algorithm>
 
 #include "platform/Trace.h"
 
@@ -50,29 +47,16 @@ std::string Utf8(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
-// A desktop file's name without ".desktop", as the other desktops give it.
-std::string ApplicationId(const QString& desktopFile) {
-    QString name = desktopFile;
-    if (name.endsWith(QLatin1String(".desktop"))) {
-        name.chop(8);
-    }
-    return Utf8(name);
-}
-
 }  // namespace
 
 std::unique_ptr<KWinActiveWindow> KWinActiveWindow::Create(QDBusConnection bus,
                                                            const QString& scriptFolder,
                                                            std::function<void()> onChange) {
-    if (!bus.isConnected() || !bus.interface() ||
-        !bus.interface()->isServiceRegistered(QLatin1String(kKWinService)).value()) {
+    if (!OnBus(bus, QLatin1String(kKWinService))) {
         return nullptr;
     }
     std::unique_ptr<KWinActiveWindow> self(new KWinActiveWindow(bus, std::move(onChange)));
-    self->kwin_ = bus.interface()->serviceOwner(QLatin1String(kKWinService)).value();
-    if (!bus.registerObject(QLatin1String(kObjectPath), self.get(),
-                            QDBusConnection::ExportAllSlots)) {
-        platform::Trace("windows: cannot offer %s on the session bus\n", kObjectPath);
+    if (!self->Offer()) {
         return nullptr;
     }
     const QString path = scriptFolder + QLatin1String("/vhidkey-kwin-windows.js");
@@ -92,13 +76,12 @@ std::unique_ptr<KWinActiveWindow> KWinActiveWindow::Create(QDBusConnection bus,
 }
 
 KWinActiveWindow::KWinActiveWindow(QDBusConnection bus, std::function<void()> onChange)
-    : bus_(std::move(bus)), onChange_(std::move(onChange)) {}
+    : BusActiveWindow(std::move(bus), QLatin1String(kKWinService), std::move(onChange)) {}
 
 KWinActiveWindow::~KWinActiveWindow() {
-    bus_.unregisterObject(QLatin1String(kObjectPath));
     if (loaded_) {
         QDBusInterface scripting(QLatin1String(kKWinService), QLatin1String(kScriptingPath),
-                                 QLatin1String(kScriptingInterface), bus_);
+                                 QLatin1String(kScriptingInterface), Bus());
         scripting.setTimeout(kCallTimeoutMs);
         scripting.call(QStringLiteral("unloadScript"), QLatin1String(kPluginName));
     }
@@ -106,7 +89,7 @@ KWinActiveWindow::~KWinActiveWindow() {
 
 bool KWinActiveWindow::Load(const QString& scriptPath) {
     QDBusInterface scripting(QLatin1String(kKWinService), QLatin1String(kScriptingPath),
-                             QLatin1String(kScriptingInterface), bus_);
+                             QLatin1String(kScriptingInterface), Bus());
     scripting.setTimeout(kCallTimeoutMs);
     // A script an earlier run left (killed) calls a name that has gone; it makes way.
     scripting.call(QStringLiteral("unloadScript"), QLatin1String(kPluginName));
@@ -125,26 +108,4 @@ bool KWinActiveWindow::Load(const QString& scriptPath) {
         return false;
     }
     return true;
-}
-
-std::optional<platform::WindowClass> KWinActiveWindow::TakeChange() {
-    return std::exchange(change_, std::nullopt);
-}
-
-void KWinActiveWindow::Activated(const QString& resourceClass, const QString& resourceName,
-                                 const QString& desktopFile, const QString& openApplications) {
-    // Only KWin's script speaks here; anything else on the bus is not listened to.
-    if (!calledFromDBus() || message().service() != kwin_) {
-        return;
-    }
-    current_ = {Utf8(resourceName), Utf8(resourceClass), ApplicationId(desktopFile)};
-    change_ = current_;
-    open_.clear();
-    for (const QString& name : openApplications.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        platform::WindowClass window = platform::ApplicationWindow(ApplicationId(name));
-        if (std::find(open_.begin(), open_.end(), window) == open_.end()) {
-            open_.push_back(std::move(window));
-        }
-    }
-    onChange_();
 }

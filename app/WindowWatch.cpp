@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "app/GnomeActiveWindow.h"
 #include "app/KWinActiveWindow.h"
 #include "platform/Trace.h"
 #include "platform/linux/WlrActiveWindow.h"
@@ -16,19 +17,18 @@
 
 namespace {
 
-bool Set(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value;
+std::string Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
 }
 
 // The wlroots compositor by the name the session gives it (its first desktop name), else by
 // the one whose control socket it has; the menu shows it.
 std::wstring WlrootsDesktopName() {
-    const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
-    std::string name = desktops ? desktops : "";
+    std::string name = Variable("XDG_CURRENT_DESKTOP");
     name = name.substr(0, name.find(':'));
     if (name.empty()) {
-        name = Set("SWAYSOCK") ? "sway" : "wlroots";
+        name = Variable("SWAYSOCK").empty() ? "wlroots" : "sway";
     }
     return QString::fromStdString(name).toStdWString();
 }
@@ -51,37 +51,78 @@ WindowWatch::WindowWatch(ProfilePart& profiles) {
         *profiles.Store(), *source_, [&profiles](const std::wstring& profile) {
             return profiles.Switch(profile, ProfileStore::Reason::kByWindow);
         });
-    profiles.UseWindowFollower(follower_.get(), desktop);
+    profiles.UseWindowFollower(follower_.get(), desktop, OffExtension());
     platform::Trace("windows: following windows on %s\n",
                     QString::fromStdWString(desktop).toUtf8().constData());
+    if (gnome_ && !gnome_->ExtensionOn()) {
+        platform::Trace(
+            "windows: GNOME's extension is off; windows are followed once it is enabled "
+            "(gnome-extensions enable %s, or the Extensions app)\n",
+            GnomeActiveWindow::kExtensionUuid);
+    }
     follower_->FollowCurrent();
 }
 
 WindowWatch::~WindowWatch() = default;
 
 std::unique_ptr<platform::IActiveWindow> WindowWatch::OpenSource(std::wstring& desktop) {
-    if (Set("WAYLAND_DISPLAY")) {
-        if (auto wlroots = platform::WlrActiveWindow::Create()) {
-            desktop = WlrootsDesktopName();
-            Watch(*wlroots);
-            return wlroots;
-        }
-        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (auto kwin = KWinActiveWindow::Create(QDBusConnection::sessionBus(), runtime,
-                                                 [this] { OnChange(); })) {
-            desktop = L"KDE Plasma";
-            return kwin;
-        }
-        return nullptr;
-    }
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (auto x11 = platform::X11ActiveWindow::Create()) {
-            desktop = L"X11";
-            Watch(*x11);
-            return x11;
+    const WindowSession session = {Variable("WAYLAND_DISPLAY"), Variable("XDG_CURRENT_DESKTOP"),
+                                   QGuiApplication::platformName().toStdString()};
+    for (const WindowSource source : WindowSourceOrder(session)) {
+        if (auto opened = Open(source, desktop)) {
+            return opened;
         }
     }
     return nullptr;
+}
+
+std::unique_ptr<platform::IActiveWindow> WindowWatch::Open(WindowSource source,
+                                                           std::wstring& desktop) {
+    switch (source) {
+        case WindowSource::kWlroots:
+            if (auto wlroots = platform::WlrActiveWindow::Create()) {
+                desktop = WlrootsDesktopName();
+                Watch(*wlroots);
+                return wlroots;
+            }
+            return nullptr;
+        case WindowSource::kKWin:
+            if (auto kwin = KWinActiveWindow::Create(
+                    QDBusConnection::sessionBus(),
+                    QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                    [this] { OnChange(); })) {
+                desktop = L"KDE Plasma";
+                return kwin;
+            }
+            return nullptr;
+        case WindowSource::kGnome:
+            if (auto gnome = GnomeActiveWindow::Create(QDBusConnection::sessionBus(),
+                                                       [this] { OnChange(); })) {
+                desktop = L"GNOME";
+                gnome_ = gnome.get();
+                return gnome;
+            }
+            return nullptr;
+        case WindowSource::kX11:
+            if (auto x11 = platform::X11ActiveWindow::Create()) {
+                desktop = L"X11";
+                Watch(*x11);
+                return x11;
+            }
+            return nullptr;
+    }
+    return nullptr;
+}
+
+std::function<std::wstring()> WindowWatch::OffExtension() {
+    if (!gnome_) {
+        return {};
+    }
+    return [gnome = gnome_] {
+        return gnome->ExtensionOn()
+                   ? std::wstring()
+                   : QString::fromLatin1(GnomeActiveWindow::kExtensionUuid).toStdWString();
+    };
 }
 
 void WindowWatch::Watch(platform::IConnectedActiveWindow& source) {

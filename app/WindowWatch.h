@@ -1,8 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "app/WindowSourceOrder.h"
+
+class GnomeActiveWindow;
 class ProfilePart;
 class QSocketNotifier;
 class WindowFollower;
@@ -14,8 +18,9 @@ class IConnectedActiveWindow;
 // Switching by application: the profile follows the active window, heard from the desktop the
 // session runs. On Wayland (XWayland windows are the compositor's toplevels too, so X11's
 // _NET_ACTIVE_WINDOW would see only some windows there): a wlroots compositor's window list,
-// else KWin through a script of ours. On X11: the window manager's _NET_ACTIVE_WINDOW. Where
-// no source answers, nothing follows and the profile menu says so.
+// KWin through a script of ours, or GNOME Shell through an extension of ours. On X11: the window
+// manager's _NET_ACTIVE_WINDOW. Where no source answers, nothing follows and the profile menu says
+// so.
 class WindowWatch {
 public:
     explicit WindowWatch(ProfilePart& profiles);
@@ -27,6 +32,9 @@ private:
     // The source this session offers and the name of its desktop for the menu; nullptr when
     // none answers.
     std::unique_ptr<platform::IActiveWindow> OpenSource(std::wstring& desktop);
+    std::unique_ptr<platform::IActiveWindow> Open(WindowSource source, std::wstring& desktop);
+    // For the menu: the id of GNOME's extension while it is off; nothing off other desktops.
+    std::function<std::wstring()> OffExtension();
     // Hears a source on its connection's descriptor.
     void Watch(platform::IConnectedActiveWindow& source);
     void OnReadable();
@@ -34,6 +42,8 @@ private:
 
     std::unique_ptr<platform::IActiveWindow> source_;
     platform::IConnectedActiveWindow* connected_ = nullptr;
+    // The GNOME source, asked whether its extension is on when the menu shows.
+    GnomeActiveWindow* gnome_ = nullptr;
     std::unique_ptr<WindowFollower> follower_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };

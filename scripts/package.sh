@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured build folder and checks it: lintian (an error
 # fails, warnings are listed; the README names each one kept and why), the desktop entry
-# (desktop-file-validate) and the AppStream metainfo (appstreamcli validate), the services and
+# (desktop-file-validate), the AppStream metainfo (appstreamcli validate), the GNOME Shell
+# extension's folder (named by its uuid), the services and
 # the user service with systemd-analyze verify, and each service's exposure with
 # systemd-analyze security.
 #
@@ -32,6 +33,15 @@ echo "-- the desktop entry and the metainfo"
 desktop-file-validate "$root"/usr/share/applications/*.desktop
 echo "desktop-file-validate: clean"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+
+echo "-- the GNOME Shell extension"
+# The Shell loads an extension only from a folder named by the uuid its metadata gives.
+for metadata in "$root"/usr/share/gnome-shell/extensions/*/metadata.json; do
+    folder=$(basename "$(dirname "$metadata")")
+    grep -q "\"uuid\": \"$folder\"" "$metadata" ||
+        { echo "the extension in $folder names another uuid" >&2; exit 1; }
+    echo "extension: $folder"
+done
 
 echo "-- the services"
 units=(vhidev.service vhidflt.service)

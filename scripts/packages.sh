@@ -19,8 +19,9 @@ VHK_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpugixml-dev libud
 # The Wayland desktops the switch-by-window tests run headless, without their recommendations
 # (KWin's would be 600 MB): sway with waybar as its panel (about 4 MB to fetch, 23 MB
 # installed, with grim for the README's picture), KWin (kwin-wayland: about 40 MB to fetch,
-# 180 MB installed, 1.5 min to install on a busy machine).
-VHK_DESKTOP_PACKAGES=(sway waybar grim kwin-wayland)
+# 180 MB installed, 1.5 min to install on a busy machine), GNOME Shell (gnome-shell: about
+# 100 MB to fetch, 1.5 min to install; it runs --headless).
+VHK_DESKTOP_PACKAGES=(sway waybar grim kwin-wayland gnome-shell)
 # The package check (scripts/package.sh): dpkg-deb, lintian, systemd-analyze, and the validators
 # of the desktop entry (desktop-file-utils) and of the AppStream metainfo (appstream).
 VHK_PACKAGE_CHECK_PACKAGES=(dpkg-dev lintian systemd appstream desktop-file-utils)

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -387,6 +388,49 @@ private slots:
         run.window->FindChildByName2<kit::SButton>(L"btn_profile_menu")->click();
         QVERIFY(entries.contains("-Window classes: not available on this desktop"));
         QVERIFY(entries.contains("New profile…"));
+    }
+
+    // On GNOME the entry and the dialog say whether our extension is on (asked each time the
+    // menu shows), and the dialog how to enable it.
+    void theWindowClassesEntryTellsWhetherGnomesExtensionIsOn() {
+        WindowRun run;
+        QVERIFY(run.Started());
+        fakes::FakeActiveWindow activeWindow;
+        WindowFollower follower(*run.profiles, activeWindow,
+                                [](const std::wstring&) { return ProfileError::kNone; });
+        std::wstring offExtension = L"vhidkey-windows@vhidkey.org";
+        run.window->Profiles().UseWindowFollower(&follower, L"GNOME",
+                                                 [&offExtension] { return offExtension; });
+        QStringList told;
+        auto* timer = new QTimer(run.window.get());
+        QObject::connect(timer, &QTimer::timeout, [timer, &told] {
+            auto* dialog = QApplication::activeModalWidget();
+            auto* following = dialog ? dialog->findChild<QLabel*>("following") : nullptr;
+            if (!following) {
+                return;
+            }
+            told << following->text();
+            QMetaObject::invokeMethod(dialog, "reject");
+        });
+        timer->start(20);
+        auto* menuButton = run.window->FindChildByName2<kit::SButton>(L"btn_profile_menu");
+        QStringList entries;
+        WindowRun::ReadNextMenu(ProfilePart::kCommandWindowClasses, entries);
+        menuButton->click();
+        QVERIFY(
+            entries.contains("Window classes… (GNOME: enable the extension to follow windows)"));
+        QTRY_COMPARE(told.size(), 1);
+        QCOMPARE(told[0], QString("GNOME: enable the extension to follow windows "
+                                  "(\"gnome-extensions enable vhidkey-windows@vhidkey.org\" or "
+                                  "the Extensions app)"));
+        offExtension.clear();
+        entries.clear();
+        WindowRun::ReadNextMenu(ProfilePart::kCommandWindowClasses, entries);
+        menuButton->click();
+        QVERIFY(entries.contains("Window classes… (following windows on GNOME)"));
+        QTRY_COMPARE(told.size(), 2);
+        QCOMPARE(told[1], QString("following windows on GNOME"));
+        timer->stop();
     }
 
     // Where windows are followed the entry names the desktop and asks for the active profile's

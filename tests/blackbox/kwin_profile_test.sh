@@ -25,31 +25,7 @@ write_switch_profiles
 # Hidden (there is no tray here): a window of its own showing late would take the focus.
 start_program -hid
 
-# show <app id>: a new window of that app_id, which takes the focus.
-windows=0
-show() {
-    windows=$((windows + 1))
-    "$app_id_window" "$1" "Window $windows" >>"$work/windows.log" 2>&1 &
-    pids+=($!)
-}
-
-show vhk-other
-expect "a window no profile names" "Profile 1"
-show vhk-editor
-expect "the window whose app_id Edit names" Edit
-show vhk-game
-expect "the window whose desktop file Game names" Game
-show vhk-other
-expect "back from the named windows" "Profile 1"
-
-"$app/vhidkey" --profile Game >/dev/null || fail "--profile Game failed"
-show vhk-editor
-expect "the Edit window after a choice by hand" Edit
-show vhk-other
-expect "another window after a choice by hand" Game
-"$app/vhidkey" --profile "Profile 1" >/dev/null || fail "--profile \"Profile 1\" failed"
-
-check_held_key_switch "show vhk-editor"
+check_switches_by_new_windows
 grep -q "windows: following windows on KDE Plasma" "$work/app.log" ||
     fail "the program does not say it follows windows on KDE Plasma"
 

@@ -1,12 +1,12 @@
 # Sourced by the black-box scripts on a Wayland desktop: sway (headless, with waybar as its
-# panel) or KWin (--virtual), each with a session bus of its own. Sway refuses to run as root
+# panel), KWin (--virtual) or GNOME Shell (--headless), each with a session bus of its own. Sway refuses to run as root
 # and KWin's binary carries file capabilities, so a script started as root runs itself again
 # as an unprivileged user made for the tests (vhkdesk), with everything in a private $work
 # owned by that user.
 #   run_as_desktop_user <work prefix> <tool>... -- "$@"   at the top: comes back only in the
 #                                                         user's run
 #   begin_wayland_test                                    $work, $pids, fail, until_true
-#   start_sway / start_waybar / start_kwin                the compositor and the panel
+#   start_sway / start_waybar / start_kwin / start_gnome_shell   the compositor and the panel
 #   start_program <args...>                               the program; $app, $app_pid
 # x11_desktop.sh gives fail, until_true and the clean-up.
 
@@ -112,6 +112,20 @@ start_kwin() {
                          busctl --user status org.kde.KWin >/dev/null 2>&1' ||
         { echo "kwin_wayland did not start:"; tail -20 "$work/kwin.log"; exit 1; }
     export WAYLAND_DISPLAY=wayland-vhk
+}
+
+# GNOME Shell, headless, with a virtual monitor and no Xwayland. There is no system bus in a
+# container: the Shell's calls to logind go to the session bus, where nothing answers them.
+# Waits until its extensions interface answers (the Shell's UI has started).
+start_gnome_shell() {
+    runtime_folder
+    DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS gnome-shell --headless --wayland --no-x11 \
+        --virtual-monitor 1280x800 --wayland-display wayland-vhk >"$work/gnome-shell.log" 2>&1 &
+    pids+=($!)
+    until_true 60 gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.gnome.Shell.Extensions.ListExtensions >/dev/null 2>&1 ||
+        { echo "gnome-shell did not start:"; tail -20 "$work/gnome-shell.log"; exit 1; }
+    export WAYLAND_DISPLAY=wayland-vhk XDG_CURRENT_DESKTOP=GNOME
 }
 
 # has_view <criteria>: sway shows a window that matches, e.g. 'app_id="foot"' or 'pid=12'.

@@ -5,6 +5,9 @@
 #                                 profile chosen by hand ("Profile 1"), D in "Edit"
 #   expect <what> <profile>       the profile becomes the active one soon
 #   check_held_key_switch <cmd>   F5 held, <cmd> focuses the Edit window: nothing stays held
+#   check_switches_by_new_windows on a desktop where a new window takes the focus: windows of
+#                                 $app_id_window shown in turn switch, a choice by hand comes
+#                                 back, and the held-key check
 #   end_switch_test               ends the program and reports
 
 write_switch_profiles() {
@@ -55,6 +58,34 @@ check_held_key_switch() {
     presses_are B 1 || fail "B was pressed $(presses B) times, not once"
     grep -q 'profiles: window app_id "vhk-editor" asks for "Edit": switched' "$work/app.log" ||
         fail "the switch by window is not traced"
+}
+
+# show <app id>: a new window of that app_id, which takes the focus.
+windows=0
+show() {
+    windows=$((windows + 1))
+    "$app_id_window" "$1" "Window $windows" >>"$work/windows.log" 2>&1 &
+    pids+=($!)
+}
+
+check_switches_by_new_windows() {
+    show vhk-other
+    expect "a window no profile names" "Profile 1"
+    show vhk-editor
+    expect "the window whose app_id Edit names" Edit
+    show vhk-game
+    expect "the window whose desktop file Game names" Game
+    show vhk-other
+    expect "back from the named windows" "Profile 1"
+
+    "$app/vhidkey" --profile Game >/dev/null || fail "--profile Game failed"
+    show vhk-editor
+    expect "the Edit window after a choice by hand" Edit
+    show vhk-other
+    expect "another window after a choice by hand" Game
+    "$app/vhidkey" --profile "Profile 1" >/dev/null || fail "--profile \"Profile 1\" failed"
+
+    check_held_key_switch "show vhk-editor"
 }
 
 end_switch_test() {

@@ -124,9 +124,13 @@ void ProfilePart::EditActiveWindowClasses() {
     }
     const std::wstring profile = store_->Active();
     if (!EditWindowClasses(context_.window, profile, store_->FolderOf(profile),
-                           follower_->OpenWindows())) {
+                           follower_->OpenWindows(), Following())) {
         Report(ProfileError::kFileSystem);
     }
+}
+
+WindowFollowing ProfilePart::Following() const {
+    return {followedDesktop_, offExtension_ ? offExtension_() : std::wstring()};
 }
 
 void ProfilePart::RemoveActive() {
@@ -208,8 +212,8 @@ void ProfilePart::ShowMenu() {
     if (!button || !menu.LoadMenu(L"smenu:menu_profile")) {
         return;
     }
-    LabelWindowClassesEntry(menu.Menu(), kCommandWindowClasses,
-                            follower_ ? &followedDesktop_ : nullptr);
+    const WindowFollowing following = Following();
+    LabelWindowClassesEntry(menu.Menu(), kCommandWindowClasses, follower_ ? &following : nullptr);
     menu.PopupAt(button->Widget(), context_.window);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "profiles/ProfileStore.h"
 #include "profiles/ProfileSwitch.h"
 #include "ui/main/MainWindowPart.h"
+#include "ui/main/WindowClassesEdit.h"
 
 class QMenu;
 class WindowFollower;
@@ -36,10 +38,14 @@ public:
     void UseStore(ProfileStore& store) { store_ = &store; }
     ProfileStore* Store() const { return store_; }
     // What follows the active window and the desktop it hears it from, which the menu names;
-    // without one the menu says switching by window is not available here.
-    void UseWindowFollower(WindowFollower* follower, std::wstring desktop) {
+    // without one the menu says switching by window is not available here. Where the desktop
+    // reports windows through an extension of ours, `offExtension` gives its id while it is
+    // off (asked each time the menu shows), else nothing.
+    void UseWindowFollower(WindowFollower* follower, std::wstring desktop,
+                           std::function<std::wstring()> offExtension = {}) {
         follower_ = follower;
         followedDesktop_ = std::move(desktop);
+        offExtension_ = std::move(offExtension);
     }
     ProfileError Switch(const std::wstring& name, ProfileStore::Reason reason);
 
@@ -65,6 +71,8 @@ private:
     void AddTrayEntries(QMenu& menu) const;
     bool OnProfileMenuCommand(int id);
     void EditActiveWindowClasses();
+    // Where windows are followed now, as the menu and the dialog tell it.
+    WindowFollowing Following() const;
     // Deletes the active profile after asking, switching to another one first.
     void RemoveActive();
     // The name typed into a small dialog; nothing when cancelled.
@@ -76,6 +84,7 @@ private:
     ProfileStore* store_ = nullptr;
     WindowFollower* follower_ = nullptr;
     std::wstring followedDesktop_;
+    std::function<std::wstring()> offExtension_;
     kit::SComboBox* list_ = nullptr;
     kit::SShellNotifyIcon* tray_ = nullptr;
 };

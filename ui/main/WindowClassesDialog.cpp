@@ -21,6 +21,11 @@ WindowClassesDialog::WindowClassesDialog(QWidget* parent, const Texts& texts, co
     open_->addItems(openApplications);
     open_->setMaximumHeight(120);
     layout.addWidget(open_);
+    auto* following = new QLabel(texts.following, this);
+    following->setObjectName(QStringLiteral("following"));
+    following->setWordWrap(true);
+    following->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout.addWidget(following);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* add = buttons->addButton(texts.add, QDialogButtonBox::ActionRole);
     add->setEnabled(false);

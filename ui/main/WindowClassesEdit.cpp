@@ -16,17 +16,37 @@ QString Translated(std::wstring_view text) {
                                        : std::wstring(text));
 }
 
+// "following windows on sway", or "GNOME: enable the extension to follow windows".
+QString FollowingState(const WindowFollowing& following) {
+    const QString desktop = QString::fromStdWString(following.desktop);
+    if (following.offExtension.empty()) {
+        return QStringLiteral("%1 %2").arg(Translated(L"following windows on"), desktop);
+    }
+    return QStringLiteral("%1: %2").arg(desktop,
+                                        Translated(L"enable the extension to follow windows"));
+}
+
+// The state, with how to enable the extension where it is off.
+QString FollowingExplained(const WindowFollowing& following) {
+    if (following.offExtension.empty()) {
+        return FollowingState(following);
+    }
+    return QStringLiteral("%1 (%2)").arg(
+        FollowingState(following),
+        Translated(L"\"gnome-extensions enable %1\" or the Extensions app")
+            .arg(QString::fromStdWString(following.offExtension)));
+}
+
 }  // namespace
 
-void LabelWindowClassesEntry(QMenu& menu, int command, const std::wstring* desktop) {
+void LabelWindowClassesEntry(QMenu& menu, int command, const WindowFollowing* following) {
     for (QAction* action : menu.actions()) {
         if (kit::SMenu::CommandOf(action) != command) {
             continue;
         }
-        if (desktop) {
-            action->setText(action->text() + QStringLiteral(" (%1 %2)")
-                                                 .arg(Translated(L"following windows on"),
-                                                      QString::fromStdWString(*desktop)));
+        if (following) {
+            action->setText(action->text() +
+                            QStringLiteral(" (%1)").arg(FollowingState(*following)));
         } else {
             action->setText(Translated(L"Window classes: not available on this desktop"));
             action->setEnabled(false);
@@ -54,7 +74,8 @@ QStringList Applications(const std::vector<platform::WindowClass>& windows) {
 
 bool EditWindowClasses(QWidget& parent, const std::wstring& profile,
                        const std::filesystem::path& profileFolder,
-                       const std::vector<platform::WindowClass>& openWindows) {
+                       const std::vector<platform::WindowClass>& openWindows,
+                       const WindowFollowing& following) {
     QString text;
     for (const std::string& name : ReadWindowClasses(profileFolder)) {
         text += QString::fromStdString(name) + QLatin1Char('\n');
@@ -65,7 +86,8 @@ bool EditWindowClasses(QWidget& parent, const std::wstring& profile,
         Translated(L"While a window of one of these applications is active (one a line, as "
                    L"WM_CLASS, the Wayland app_id or the desktop file names it), this profile "
                    L"is active:"),
-        Translated(L"Applications of the windows open now:"), Translated(L"Add")};
+        Translated(L"Applications of the windows open now:"), Translated(L"Add"),
+        FollowingExplained(following)};
     WindowClassesDialog dialog(&parent, texts, text, Applications(openWindows));
     if (dialog.exec() != QDialog::Accepted) {
         return true;
