@@ -111,14 +111,20 @@ ProfileError ProfileStore::Add(const std::wstring& name) {
     return MakeFolder(name, nullptr);
 }
 
-ProfileError ProfileStore::Duplicate(const std::wstring& from, const std::wstring& to) {
+// Duplicate and Rename alike: a new name, a profile to take it from, and no switch left half
+// done.
+ProfileError ProfileStore::CheckCopy(const std::wstring& from, const std::wstring& to) {
     if (const ProfileError error = CheckNewName(to); error != ProfileError::kNone) {
         return error;
     }
     if (!Exists(from)) {
         return ProfileError::kNoSuchProfile;
     }
-    if (const ProfileError error = Settle(); error != ProfileError::kNone) {
+    return Settle();
+}
+
+ProfileError ProfileStore::Duplicate(const std::wstring& from, const std::wstring& to) {
+    if (const ProfileError error = CheckCopy(from, to); error != ProfileError::kNone) {
         return error;
     }
     const fs::path source = from == state_.active ? dataFolder_ : FolderOf(from);
@@ -126,13 +132,7 @@ ProfileError ProfileStore::Duplicate(const std::wstring& from, const std::wstrin
 }
 
 ProfileError ProfileStore::Rename(const std::wstring& from, const std::wstring& to) {
-    if (const ProfileError error = CheckNewName(to); error != ProfileError::kNone) {
-        return error;
-    }
-    if (!Exists(from)) {
-        return ProfileError::kNoSuchProfile;
-    }
-    if (const ProfileError error = Settle(); error != ProfileError::kNone) {
+    if (const ProfileError error = CheckCopy(from, to); error != ProfileError::kNone) {
         return error;
     }
     const ProfileState before = state_;

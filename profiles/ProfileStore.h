@@ -71,6 +71,7 @@ private:
     // Finishes a switch that could neither finish nor be undone, as the next start would.
     ProfileError Settle();
     ProfileError CheckNewName(const std::wstring& name) const;
+    ProfileError CheckCopy(const std::wstring& from, const std::wstring& to);
     ProfileError CopyDataFiles(const std::filesystem::path& from, const std::filesystem::path& to);
     ProfileError Record(const ProfileState& state);
     // Makes the profile active `before` a switch that could not finish active again.
