@@ -120,6 +120,21 @@ std::vector<std::wstring> TabCycle(QWidget& window) {
 
 }  // namespace
 
+// Key A (index 4) marked and labelled as an assigned key, as the window shows it.
+CoordButtonImage* MarkKeyA(CMainDlg& window) {
+    CoordButtonImage* picture = window.KeyboardPicture();
+    if (picture) {
+        picture->SetKeyMarker(4, 1);
+        picture->SetKeyLabel(4, L"A : Macro 1");
+    }
+    return picture;
+}
+
+bool Unmarked(const CoordButtonImage& picture, int keyIndex) {
+    CoordKey key;
+    return picture.GetKeyEntry(keyIndex, &key) && key.checked == 0 && key.label.empty();
+}
+
 class MainWindowSimTest : public QObject {
     Q_OBJECT
 
@@ -197,16 +212,11 @@ private slots:
         WindowRun run;
         QVERIFY(run.Started());
         run.WaitStartedUp();
-        CoordButtonImage* picture = run.window->KeyboardPicture();
+        CoordButtonImage* picture = MarkKeyA(*run.window);
         QVERIFY(picture);
-        picture->SetKeyMarker(4, 1);
-        picture->SetKeyLabel(4, L"A : Macro 1");
         WindowRun::AnswerNextBox(L"button1st");
         run.window->FindChildByName2<kit::SButton>(L"btn_restore_factory")->click();
-        CoordKey key;
-        QVERIFY(picture->GetKeyEntry(4, &key));
-        QCOMPARE(key.checked, 0u);
-        QCOMPARE(key.label, std::wstring());
+        QVERIFY(Unmarked(*picture, 4));
     }
 
     // Tab walks through every control of the window that takes the focus, each with a name
@@ -283,17 +293,12 @@ private slots:
         WindowRun run;
         QVERIFY(run.Started());
         run.WaitStartedUp();
-        CoordButtonImage* picture = run.window->KeyboardPicture();
+        CoordButtonImage* picture = MarkKeyA(*run.window);
         QVERIFY(picture);
-        picture->SetKeyMarker(4, 1);
-        picture->SetKeyLabel(4, L"A : Macro 1");
         QCOMPARE(run.profiles->Add(L"Empty"), ProfileError::kNone);
         QCOMPARE(run.window->Profiles().Switch(L"Empty", ProfileStore::Reason::kByHand),
                  ProfileError::kNone);
-        CoordKey key;
-        QVERIFY(picture->GetKeyEntry(4, &key));
-        QCOMPARE(key.checked, 0u);
-        QCOMPARE(key.label, std::wstring());
+        QVERIFY(Unmarked(*picture, 4));
     }
 
     // The tray menu lists the profiles above its own entries, the active one ticked; choosing

@@ -60,6 +60,7 @@ public:
     // entered), so a language switch can translate every text again.
     void SetWindowText(std::wstring text);
     virtual std::wstring GetWindowText() const;
+    const std::wstring& GetRawText() const { return rawText_; }
     virtual void Retranslate();
     // Translates the tooltip and the texts again after a language switch.
     void ApplyLanguage();
