@@ -5,7 +5,6 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/RealtimeScheduling.h"
 #include "platform/FilterProtocol.h"
 #include "platform/Trace.h"
 
@@ -68,10 +67,6 @@ void FilterChannel::SetLinkListener(HidUsbFilter::IFilterLinkListener* listener)
 }
 
 void FilterChannel::MonitorLoop(uint64_t generation) {
-    // A re-mapped key is written to the virtual device on this thread: an ordinary thread's
-    // wake-up waits behind whatever else runs. It blocks between events and pauses when a pass
-    // fails, so it never keeps a processor from the rest.
-    EnsureRealtimeScheduling();
     Link link;
     while (monitorGeneration_.load() == generation) {
         if (!MonitorPass(generation, link)) {

@@ -37,8 +37,8 @@ bool AskForRealtime() {
     static std::atomic<bool> traced{false};
     if (!traced.exchange(true)) {
         platform::Trace(
-            "engine: no real-time scheduling (%s); macro steps and re-mapped keys wait "
-            "for the processor as ordinary threads do\n",
+            "macro player: no real-time scheduling (%s); steps are timed as an ordinary "
+            "thread's\n",
             std::strerror(error));
     }
     return false;

@@ -40,7 +40,7 @@ TEST(RealtimeSchedulingTest, GrantedOrTracedOnceAndAskedOncePerThread) {
     EXPECT_EQ(granted[0], granted[1]);
     const auto lines = traces.Lines();
     const auto refusals = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.find("engine: no real-time scheduling") != std::string::npos;
+        return line.find("macro player: no real-time scheduling") != std::string::npos;
     });
     EXPECT_LE(refusals, granted[0] ? 0 : 1);
 }
