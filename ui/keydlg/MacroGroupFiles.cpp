@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString kFilter = QStringLiteral("Macro groups (*.xml);;All files (*)");
-
 std::wstring TranslatedText(std::wstring_view text) {
     kit::SApplication* app = kit::SApplication::Current();
     return app ? app->Translators().Translate(L"", text) : std::wstring(text);
@@ -26,6 +24,12 @@ std::wstring TranslatedText(std::wstring_view text) {
 
 QString Translated(std::wstring_view text) {
     return QString::fromStdWString(TranslatedText(text));
+}
+
+// The file dialog's filters, in the user's language.
+QString Filters() {
+    return Translated(L"Macro groups") + QStringLiteral(" (*.xml);;") + Translated(L"All files") +
+           QStringLiteral(" (*)");
 }
 
 MacroGroupFiles::FileChoice& TestFileChoice() {
@@ -109,10 +113,10 @@ QString MacroGroupFiles::ChooseFile(bool save) {
     const auto options = QFileDialog::DontUseNativeDialog;
     const QString path =
         save ? QFileDialog::getSaveFileName(&owner_, Translated(L"Export groups"),
-                                            folder + QStringLiteral("/macro-groups.xml"), kFilter,
+                                            folder + QStringLiteral("/macro-groups.xml"), Filters(),
                                             nullptr, options)
-             : QFileDialog::getOpenFileName(&owner_, Translated(L"Import groups"), folder, kFilter,
-                                            nullptr, options);
+             : QFileDialog::getOpenFileName(&owner_, Translated(L"Import groups"), folder,
+                                            Filters(), nullptr, options);
     RememberFileDialogFolder(path);
     return path;
 }
