@@ -51,11 +51,12 @@ fuzz_one() {
         >"$runs/$target.log" 2>&1 || true
 }
 export -f fuzz_one
-# A target's executions a second in the last run that measured it; 0 when none did.
+# A target's executions a second in the last run; 0 before the first.
 rates=$build/fuzz-rates
 fuzz_rate() {
     [ -f "$rates" ] || { echo 0; return; }
-    awk -v target="$1" '$1 == target { rate = $2 } END { print rate + 0 }' "$rates"
+    awk -v target="$1" '$1 == target { print $2 + 0; found = 1 } END { if (!found) print 0 }' \
+        "$rates"
 }
 
 runs_goal=
@@ -74,6 +75,7 @@ export build runs corpus seconds runs_goal
 printf '%s\n' $targets | xargs -P "$(nproc)" -I{} bash -c 'fuzz_one {}'
 
 status=0
+rm -f "$rates.new"
 printf '%-24s %7s %12s %8s %8s %9s\n' target replay executions coverage corpus findings
 for target in $targets; do
     log=$runs/$target.log
@@ -84,7 +86,7 @@ for target in $targets; do
         execs=$(grep -o '^#[0-9]*' "$log" | tail -n1 | tr -d '#' || true)
     fi
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n1)
-    [ -z "$rate" ] || echo "$target $rate" >>"$rates"
+    [ -z "$rate" ] || echo "$target $rate" >>"$rates.new"
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n1 | cut -d' ' -f2 || true)
     units=$(ls "$runs/$target.corpus" | wc -l)
     found=$(ls "$build/findings/$target" | wc -l)
@@ -94,6 +96,8 @@ for target in $targets; do
         status=1
     fi
 done
+# This run's rates replace the last run's, for the next campaign's order.
+[ ! -f "$rates.new" ] || mv "$rates.new" "$rates"
 if [ "$status" -ne 0 ]; then
     echo "Failures: see $build/fuzz-runs/<target>.replay and .log, inputs in $build/findings/"
 fi
